@@ -1,0 +1,1 @@
+#include "formats/bmp_reader.h"

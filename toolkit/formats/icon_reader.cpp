@@ -1,0 +1,1 @@
+#include "formats/icon_reader.h"

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "formats/raster.h"
+
+#include <cstdint>
+#include <span>
+
+namespace formats {
+
+struct JpegHeader {
+    int width = 0;
+    int height = 0;
+    int components = 0;
+    bool progressive = false;
+};
+
+// Reads the header only (at load time). Fails with EJPEG carrying the
+// decoder's message code in the classic numbering, or with EOSError when
+// the image would be too large to hold.
+JpegHeader readJpegHeader(std::span<const std::uint8_t> bytes);
+
+// Decodes the whole image at full size into opaque 32-bit pixels. `reuse`
+// lends its pixel storage when it is large enough, so stepping through
+// photos does not take fresh memory each time. Fails as readJpegHeader.
+Raster decodeJpeg(std::span<const std::uint8_t> bytes, Raster reuse = {});
+
+// The classic (release 6a) number of a libjpeg-turbo message code.
+int classicJpegMessageCode(int libjpegCode);
+
+} // namespace formats

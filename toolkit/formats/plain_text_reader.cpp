@@ -1,0 +1,1 @@
+#include "formats/plain_text_reader.h"

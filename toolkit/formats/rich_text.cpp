@@ -1,0 +1,1 @@
+#include "formats/rich_text.h"

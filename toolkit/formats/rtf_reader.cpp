@@ -1,0 +1,1 @@
+#include "formats/rtf_reader.h"
