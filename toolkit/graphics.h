@@ -1,0 +1,54 @@
+#pragma once
+
+// Colours and fonts as the layouts give them, and the line metrics the
+// classic fonts have on Windows (which the layouts were drawn for).
+
+#include <QColor>
+#include <QFont>
+#include <QString>
+
+namespace vcl {
+
+using TColor = QColor;
+
+// The named colours of the layouts.
+namespace clr {
+inline const TColor Teal{0, 128, 128};
+inline const TColor Navy{0, 0, 128};
+inline const TColor Red{255, 0, 0};
+inline const TColor Lime{0, 255, 0};
+inline const TColor Blue{0, 0, 255};
+inline const TColor Green{0, 128, 0};
+inline const TColor Purple{128, 0, 128};
+inline const TColor White{255, 255, 255};
+inline const TColor Black{0, 0, 0};
+inline const TColor SkyBlue{166, 202, 240};
+inline const TColor WindowText{0, 0, 0};
+inline const TColor BtnFace{192, 192, 192};
+inline const TColor BtnHighlight{255, 255, 255};
+inline const TColor BtnShadow{128, 128, 128};
+} // namespace clr
+
+enum class TFontStyle { Regular = 0, Bold = 1, Italic = 2, BoldItalic = 3 };
+
+// A font by family and character height in pixels (the em size at 96 dpi).
+struct TFont {
+    QString name = QStringLiteral("MS Sans Serif");
+    int height = 11;
+    bool bold = false;
+    bool italic = false;
+    TColor color = clr::WindowText;
+
+    QFont toQFont() const;
+};
+
+// Windows text metrics of a font: ascent and descent in pixels, so line
+// spacing matches the layouts whatever metrics the installed twin declares.
+struct LineMetrics {
+    int ascent = 0;
+    int descent = 0;
+    int height() const { return ascent + descent; }
+};
+LineMetrics windowsLineMetrics(const TFont &font);
+
+} // namespace vcl
