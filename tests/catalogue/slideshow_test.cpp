@@ -4,6 +4,7 @@
 #include "rtl/string_list.h"
 #include "rtl/text.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using catalogue::SlideshowState;
