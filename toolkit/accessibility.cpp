@@ -1,1 +1,1 @@
-// placeholder
+// Accessibility of our controls for screen readers.

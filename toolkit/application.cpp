@@ -1,1 +1,103 @@
-// placeholder
+#include "application.h"
+
+#include "form.h"
+#include "rtl/exceptions.h"
+#include "rtl/text.h"
+#include "toolkit_setup.h"
+
+#include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QPointer>
+
+namespace vcl {
+
+TApplication *Application = nullptr;
+
+QString toQt(const std::string &cp1251)
+{
+    return QString::fromStdString(cp1251ToUtf8(cp1251));
+}
+
+TApplication::TApplication(int &argc, char **argv)
+{
+    if (!QApplication::instance())
+        ownApp_ = std::make_unique<QApplication>(argc, argv);
+    Application = this;
+}
+
+TApplication::TApplication()
+{
+    Application = this;
+}
+
+TApplication::~TApplication()
+{
+    // Forms go before the QApplication they live in.
+    for (auto it = forms_.rbegin(); it != forms_.rend(); ++it)
+        it->reset();
+    forms_.clear();
+    if (Application == this)
+        Application = nullptr;
+}
+
+void TApplication::Initialize()
+{
+    setUpToolkit();
+    // The main form's close ends the program, not the last window closed.
+    QApplication::setQuitOnLastWindowClosed(false);
+}
+
+void TApplication::SetTitle(const std::string &title)
+{
+    title_ = title;
+}
+
+void TApplication::SetIcon(const QIcon &icon)
+{
+    QApplication::setWindowIcon(icon);
+}
+
+void TApplication::adoptForm(std::unique_ptr<TForm> form)
+{
+    if (!mainForm_)
+        mainForm_ = form.get();
+    forms_.push_back(std::move(form));
+}
+
+void TApplication::Run()
+{
+    if (!mainForm_)
+        return;
+    mainForm_->Show();
+    QApplication::exec();
+}
+
+void TApplication::Terminate()
+{
+    QCoreApplication::quit();
+}
+
+void TApplication::Minimize()
+{
+    if (mainForm_)
+        mainForm_->showMinimized();
+}
+
+void TApplication::ShowException(const Exception &failure)
+{
+    QString text = toQt(errorBoxText(failure.Message()));
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    lastErrorText_ = text;
+    ++errorBoxesShown_;
+
+    QPointer<QWidget> active = QApplication::activeWindow();
+    QMessageBox box(QMessageBox::Critical, toQt(title_), text, QMessageBox::Ok, active);
+    box.setWindowModality(Qt::ApplicationModal);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+    if (active && active->isVisible())
+        active->activateWindow();
+}
+
+} // namespace vcl

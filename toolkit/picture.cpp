@@ -1,1 +1,218 @@
-// placeholder
+#include "picture.h"
+
+#include "formats/bmp_reader.h"
+#include "formats/icon_reader.h"
+#include "formats/jpeg_reader.h"
+#include "formats/scale.h"
+#include "rtl/data_file.h"
+#include "rtl/exceptions.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+namespace vcl {
+
+namespace {
+
+// Shows a raster to Qt without copying its pixels.
+QImage wrap(std::shared_ptr<const formats::Raster> raster)
+{
+    if (!raster || raster->empty())
+        return {};
+    const auto *data = reinterpret_cast<const uchar *>(raster->pixels.data());
+    const int w = raster->width;
+    const int h = raster->height;
+    const auto format = raster->hasAlpha ? QImage::Format_ARGB32 : QImage::Format_RGB32;
+    auto *holder = new std::shared_ptr<const formats::Raster>(std::move(raster));
+    return QImage(
+        data, w, h, w * 4, format, [](void *p) { delete static_cast<std::shared_ptr<const formats::Raster> *>(p); },
+        holder);
+}
+
+// The one full-size decode buffer of all JPEG pictures: stepping through
+// photos reuses its memory instead of taking 48 MB afresh for each.
+formats::Raster &jpegScratch()
+{
+    static formats::Raster scratch;
+    return scratch;
+}
+
+std::string lowerExtension(const std::string &fileName)
+{
+    const auto dot = fileName.find_last_of('.');
+    const auto slash = fileName.find_last_of("/\\");
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string ext = fileName.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : char(c); });
+    return ext;
+}
+
+bool isPictureExtension(std::string_view ext)
+{
+    static constexpr std::array<std::string_view, 6> known = {"bmp", "jpg", "jpeg", "ico", "emf", "wmf"};
+    return std::find(known.begin(), known.end(), ext) != known.end();
+}
+
+std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at)
+{
+    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
+           std::uint32_t(b[at + 3]) << 24;
+}
+
+std::int16_t le16s(std::span<const std::uint8_t> b, std::size_t at)
+{
+    return static_cast<std::int16_t>(std::uint16_t(b[at]) | std::uint16_t(b[at + 1]) << 8);
+}
+
+} // namespace
+
+void TGraphic::withDecoded(const std::function<void(const formats::Raster &)> &use)
+{
+    if (!full_)
+        full_ = decode();
+    use(*full_);
+}
+
+const QImage &TGraphic::unscaled(bool transparent)
+{
+    if (plain_.isNull()) {
+        if (!full_)
+            full_ = decode();
+        plain_ = wrap(full_);
+    }
+    if (!transparent || plain_.isNull())
+        return plain_;
+    if (keyed_.isNull()) {
+        // Only pixels of exactly the key colour vanish; near-white edges
+        // stay opaque.
+        keyed_ = plain_.convertToFormat(QImage::Format_ARGB32);
+        const QRgb key = keyed_.pixel(0, keyed_.height() - 1) & 0xFFFFFF;
+        for (int y = 0; y < keyed_.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(keyed_.scanLine(y));
+            for (int x = 0; x < keyed_.width(); ++x)
+                if ((row[x] & 0xFFFFFF) == key)
+                    row[x] = 0;
+        }
+    }
+    return keyed_;
+}
+
+const QImage &TGraphic::scaled(QSize deviceSize)
+{
+    static const QImage none;
+    if (deviceSize.isEmpty() || Empty())
+        return none;
+    const auto key = std::make_pair(deviceSize.width(), deviceSize.height());
+    if (auto it = scaled_.find(key); it != scaled_.end())
+        return it->second;
+    std::shared_ptr<formats::Raster> small;
+    withDecoded([&](const formats::Raster &full) {
+        small = std::make_shared<formats::Raster>(formats::scaleRaster(full, deviceSize.width(), deviceSize.height()));
+    });
+    if (scaled_.size() >= 4) // a control seldom changes size; keep a few
+        scaled_.clear();
+    return scaled_.emplace(key, wrap(std::move(small))).first->second;
+}
+
+TBitmap::TBitmap(formats::Raster raster) : raster_(std::make_shared<formats::Raster>(std::move(raster))) {}
+
+TJPEGImage::TJPEGImage(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes))
+{
+    const formats::JpegHeader header = formats::readJpegHeader(bytes_);
+    width_ = header.width;
+    height_ = header.height;
+}
+
+std::shared_ptr<const formats::Raster> TJPEGImage::decode()
+{
+    return std::make_shared<formats::Raster>(formats::decodeJpeg(bytes_));
+}
+
+void TJPEGImage::withDecoded(const std::function<void(const formats::Raster &)> &use)
+{
+    formats::Raster &scratch = jpegScratch();
+    scratch = formats::decodeJpeg(bytes_, std::move(scratch));
+    use(scratch);
+}
+
+TMetafile::TMetafile(std::span<const std::uint8_t> bytes)
+{
+    // Enhanced metafile: an EMR_HEADER record with the " EMF" signature and
+    // its bounds in device units.
+    if (bytes.size() >= 88 && le32(bytes, 0) == 1 && le32(bytes, 40) == 0x464D4520) {
+        const auto left = static_cast<std::int32_t>(le32(bytes, 8));
+        const auto top = static_cast<std::int32_t>(le32(bytes, 12));
+        const auto right = static_cast<std::int32_t>(le32(bytes, 16));
+        const auto bottom = static_cast<std::int32_t>(le32(bytes, 20));
+        const std::int64_t w = std::int64_t(right) - left + 1;
+        const std::int64_t h = std::int64_t(bottom) - top + 1;
+        if (w <= 0 || h <= 0)
+            throw EInvalidGraphic::invalidMetafile();
+        formats::checkPictureSize(w, h);
+        width_ = static_cast<int>(w);
+        height_ = static_cast<int>(h);
+        return;
+    }
+    // Placeable Windows metafile: its frame in logical units per inch.
+    if (bytes.size() >= 22 && le32(bytes, 0) == 0x9AC6CDD7) {
+        const int inch = std::uint16_t(bytes[14]) | std::uint16_t(bytes[15]) << 8;
+        const std::int64_t w = std::int64_t(le16s(bytes, 10)) - le16s(bytes, 6);
+        const std::int64_t h = std::int64_t(le16s(bytes, 12)) - le16s(bytes, 8);
+        if (inch == 0 || w <= 0 || h <= 0)
+            throw EInvalidGraphic::invalidMetafile();
+        width_ = static_cast<int>(std::max<std::int64_t>(1, w * 96 / inch));
+        height_ = static_cast<int>(std::max<std::int64_t>(1, h * 96 / inch));
+        return;
+    }
+    throw EInvalidGraphic::invalidMetafile();
+}
+
+std::shared_ptr<const formats::Raster> TMetafile::decode()
+{
+    // The drawing records are not played back: the frame stays clear.
+    auto raster = std::make_shared<formats::Raster>();
+    raster->width = width_;
+    raster->height = height_;
+    raster->hasAlpha = true;
+    raster->pixels.assign(static_cast<std::size_t>(width_) * height_, 0u);
+    return raster;
+}
+
+std::shared_ptr<TGraphic> makeGraphic(std::vector<std::uint8_t> bytes, std::string_view extension)
+{
+    if (extension == "bmp")
+        return std::make_shared<TBitmap>(bytes.empty() ? formats::Raster{} : formats::readBitmap(bytes));
+    if (extension == "jpg" || extension == "jpeg")
+        return std::make_shared<TJPEGImage>(std::move(bytes));
+    if (extension == "ico")
+        return std::make_shared<TBitmap>(formats::readIcon(bytes));
+    if (extension == "emf" || extension == "wmf")
+        return std::make_shared<TMetafile>(bytes);
+    throw EInvalidGraphic("Unknown picture file extension (." + std::string(extension) + ")");
+}
+
+void TPicture::LoadFromFile(const std::string &fileName)
+{
+    // The kind is known from the name before the file is touched.
+    const std::string ext = lowerExtension(fileName);
+    if (!isPictureExtension(ext))
+        throw EInvalidGraphic::unknownExtension(fileName);
+    Assign(makeGraphic(readDataFile(fileName), ext));
+}
+
+void TPicture::LoadFromMemory(std::span<const std::uint8_t> bytes, std::string_view extension)
+{
+    Assign(makeGraphic(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), extension));
+}
+
+void TPicture::Assign(std::shared_ptr<TGraphic> graphic)
+{
+    graphic_ = std::move(graphic);
+    if (OnChange)
+        OnChange();
+}
+
+} // namespace vcl

@@ -1,1 +1,75 @@
-// placeholder
+#include "rich_edit.h"
+
+#include "formats/rich_text.h"
+#include "rich_text_view.h"
+#include "rtl/data_file.h"
+
+#include <QScrollBar>
+#include <QTextEdit>
+
+namespace vcl {
+
+void TRichEditLines::LoadFromFile(const std::string &fileName)
+{
+    const std::vector<std::uint8_t> bytes = readDataFile(fileName);
+    const formats::RichDocument content = formats::loadDescription(bytes);
+    QTextEdit *editor = owner_.editor_;
+    renderRichDocument(*editor->document(), content, owner_.font_.toQFont(), owner_.font_.color);
+    editor->moveCursor(QTextCursor::Start);
+    editor->verticalScrollBar()->setValue(0);
+}
+
+std::string TRichEditLines::Text() const
+{
+    return owner_.editor_->toPlainText().toStdString();
+}
+
+TRichEdit::TRichEdit(QWidget *parent) : TControl(parent, Kind::Windowed), editor_(new QTextEdit(this)), lines_(*this)
+{
+    editor_->setReadOnly(true);
+    editor_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+    editor_->setFrameShape(QFrame::NoFrame);
+    editor_->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    editor_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor_->setFocusPolicy(Qt::StrongFocus);
+    editor_->setMouseTracking(true);
+    editor_->setUndoRedoEnabled(false);
+    // The text starts at the box's edge, as the classic control draws it.
+    editor_->document()->setDocumentMargin(1);
+    setFocusProxy(editor_);
+    setFocusPolicy(Qt::StrongFocus);
+    applyLook();
+}
+
+void TRichEdit::SetColor(const TColor &color)
+{
+    color_ = color;
+    applyLook();
+}
+
+void TRichEdit::SetFont(const TFont &font)
+{
+    font_ = font;
+    applyLook();
+}
+
+void TRichEdit::applyLook()
+{
+    QPalette p = editor_->palette();
+    p.setColor(QPalette::Base, color_);
+    p.setColor(QPalette::Window, color_);
+    p.setColor(QPalette::Text, font_.color);
+    p.setColor(QPalette::Highlight, font_.color);
+    p.setColor(QPalette::HighlightedText, color_);
+    editor_->setPalette(p);
+    editor_->setFont(font_.toQFont());
+    editor_->document()->setDefaultFont(font_.toQFont());
+}
+
+void TRichEdit::resizeEvent(QResizeEvent *event)
+{
+    TControl::resizeEvent(event);
+    editor_->setGeometry(rect());
+}
+
+} // namespace vcl

@@ -1,0 +1,8 @@
+#include "application.h"
+#include "startup.h"
+
+int main(int argc, char **argv)
+{
+    vcl::TApplication application(argc, argv);
+    return runStartUp(application, createBrochureWindows);
+}

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "graphics.h"
+#include "object.h"
+
+#include <QWidget>
+#include <string>
+
+class QEventLoop;
+
+namespace vcl {
+
+enum class TFormBorderStyle {
+    bsSingle,     // fixed frame with a title bar
+    bsToolWindow, // narrow title bar whose only box is a close box
+};
+
+enum class TPosition { poDesigned, poScreenCenter, poMainFormCenter };
+
+enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
+
+// A top-level window whose size is its client area. Closing the main form
+// ends the program; closing any other form only hides it.
+class TForm : public QWidget, public TObject {
+    Q_OBJECT
+public:
+    TForm();
+
+    void SetCaption(const std::string &caption);
+    const std::string &Caption() const { return caption_; }
+    void SetName(const QString &name) { setObjectName(name); }
+
+    void SetClientSize(int width, int height);
+    void SetBorderStyle(TFormBorderStyle style);
+    // Title-bar boxes: the layouts use either none at all or, on a tool
+    // window, the close box alone.
+    void SetBorderIcons(bool closeBox);
+    void SetColor(const TColor &color);
+    const TColor &Color() const { return color_; }
+    void SetFont(const TFont &font) { font_ = font; }
+    const TFont &Font() const { return font_; }
+    void SetPosition(TPosition position) { position_ = position; }
+
+    void Show();
+    void Hide() { hide(); }
+    void Close() { close(); }
+    bool Visible() const { return isVisible(); }
+
+    // Shows the form application-modal and returns once it is closed or
+    // hidden (cancel).
+    int ShowModal();
+    bool isModalShowing() const { return modalLoop_ != nullptr; }
+
+    TMouseMoveEvent OnMouseMove;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void applyWindowFlags();
+    void placeForShowing();
+
+    std::string caption_;
+    TColor color_ = clr::BtnFace;
+    TFont font_;
+    TFormBorderStyle borderStyle_ = TFormBorderStyle::bsSingle;
+    bool closeBox_ = false;
+    TPosition position_ = TPosition::poDesigned;
+    QEventLoop *modalLoop_ = nullptr;
+};
+
+} // namespace vcl

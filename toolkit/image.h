@@ -1,0 +1,34 @@
+#pragma once
+
+#include "control.h"
+#include "picture.h"
+
+namespace vcl {
+
+// A picture control: shows its picture stretched to the control in both
+// directions, or unscaled at the top left and clipped, leaving the rest of
+// its rectangle unpainted. Transparent: pixels of the key colour are not
+// drawn.
+class TImage : public TControl {
+    Q_OBJECT
+public:
+    explicit TImage(QWidget *parent);
+
+    TPicture &Picture() { return picture_; }
+    const TPicture &Picture() const { return picture_; }
+
+    void SetStretch(bool stretch);
+    bool Stretch() const { return stretch_; }
+    void SetTransparent(bool transparent);
+    bool Transparent() const { return transparent_; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    TPicture picture_;
+    bool stretch_ = false;
+    bool transparent_ = false;
+};
+
+} // namespace vcl

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "formats/raster.h"
+
+#include <QImage>
+#include <QSize>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace vcl {
+
+// One loaded picture. Bitmaps and icons are decoded when loaded; a JPEG
+// keeps its bytes and header and is decoded when first drawn. Every kind
+// hands the painter device-sized images it has scaled once and cached.
+class TGraphic {
+public:
+    virtual ~TGraphic() = default;
+
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    bool Empty() const { return Width() == 0 || Height() == 0; }
+
+    // The picture at 1:1; pixels of the key colour (the bottom-left
+    // pixel's) fully transparent when `transparent`. May decode, and so
+    // may throw.
+    const QImage &unscaled(bool transparent);
+    // The picture scaled to `deviceSize` in both directions, made once per
+    // size from a single pass over the full-size picture.
+    const QImage &scaled(QSize deviceSize);
+
+    // A picture whose drawing failed once is never drawn (nor reported)
+    // again.
+    bool drawFailed() const { return drawFailed_; }
+    void markDrawFailed() { drawFailed_ = true; }
+
+protected:
+    // The full-size picture, to keep. Throws when it cannot be decoded.
+    virtual std::shared_ptr<const formats::Raster> decode() = 0;
+    // Lends the full-size picture to `use` without keeping it; by default
+    // the kept one.
+    virtual void withDecoded(const std::function<void(const formats::Raster &)> &use);
+
+private:
+    std::shared_ptr<const formats::Raster> full_;
+    QImage plain_;
+    QImage keyed_;
+    std::map<std::pair<int, int>, QImage> scaled_;
+    bool drawFailed_ = false;
+};
+
+// A decoded bitmap or icon.
+class TBitmap : public TGraphic {
+public:
+    explicit TBitmap(formats::Raster raster);
+    int Width() const override { return raster_->width; }
+    int Height() const override { return raster_->height; }
+
+protected:
+    std::shared_ptr<const formats::Raster> decode() override { return raster_; }
+
+private:
+    std::shared_ptr<const formats::Raster> raster_;
+};
+
+// A JPEG image: header read at load, the image decoded on first draw at
+// full size into one decode buffer shared by all JPEG pictures (so at most
+// one full-size photo is held), scaled once and kept only at display size.
+class TJPEGImage : public TGraphic {
+public:
+    explicit TJPEGImage(std::vector<std::uint8_t> bytes);
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+
+protected:
+    std::shared_ptr<const formats::Raster> decode() override;
+    void withDecoded(const std::function<void(const formats::Raster &)> &use) override;
+
+private:
+    std::vector<std::uint8_t> bytes_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// A metafile is accepted by name; only its frame is read.
+class TMetafile : public TGraphic {
+public:
+    explicit TMetafile(std::span<const std::uint8_t> bytes);
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+
+protected:
+    std::shared_ptr<const formats::Raster> decode() override;
+
+private:
+    int width_ = 0;
+    int height_ = 0;
+};
+
+// The picture a control shows. Loading chooses the kind from the file
+// name's extension and replaces the shown picture only on success.
+class TPicture {
+public:
+    void LoadFromFile(const std::string &fileName);
+    // Bytes already in memory (the built-in artwork), by kind: "bmp",
+    // "jpg", "ico", ...
+    void LoadFromMemory(std::span<const std::uint8_t> bytes, std::string_view extension);
+    void Assign(std::shared_ptr<TGraphic> graphic);
+
+    const std::shared_ptr<TGraphic> &Graphic() const { return graphic_; }
+    int Width() const { return graphic_ ? graphic_->Width() : 0; }
+    int Height() const { return graphic_ ? graphic_->Height() : 0; }
+
+    std::function<void()> OnChange;
+
+private:
+    std::shared_ptr<TGraphic> graphic_;
+};
+
+// The graphic a file of this kind loads into; throws the failure that a
+// bad file meets. `extension` is lower-case without its dot.
+std::shared_ptr<TGraphic> makeGraphic(std::vector<std::uint8_t> bytes, std::string_view extension);
+
+} // namespace vcl

@@ -1,0 +1,58 @@
+#pragma once
+
+#include "control.h"
+
+#include <string>
+
+class QTextEdit;
+
+namespace vcl {
+
+class TRichEdit;
+
+// The text of a rich-text box, loaded whole from a file.
+class TRichEditLines {
+public:
+    explicit TRichEditLines(TRichEdit &owner) : owner_(owner) {}
+
+    // Reads the file as rich text, else as plain code-page text; a
+    // successful load replaces the whole text, a failed one leaves it.
+    void LoadFromFile(const std::string &fileName);
+    // The plain text shown, UTF-8, paragraphs separated by '\n'.
+    std::string Text() const;
+
+private:
+    TRichEdit &owner_;
+};
+
+// The read-only rich-text box: the only control that takes the keyboard,
+// where keys scroll and select.
+class TRichEdit : public TControl {
+    Q_OBJECT
+public:
+    explicit TRichEdit(QWidget *parent);
+
+    TRichEditLines &Lines() { return lines_; }
+    const TRichEditLines &Lines() const { return lines_; }
+
+    void SetColor(const TColor &color);
+    const TColor &Color() const { return color_; }
+    void SetFont(const TFont &font);
+    const TFont &Font() const { return font_; }
+
+    QTextEdit *editor() const { return editor_; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    friend class TRichEditLines;
+    void applyLook();
+
+    QTextEdit *editor_;
+    TRichEditLines lines_;
+    TColor color_ = clr::White;
+    TFont font_;
+};
+
+} // namespace vcl

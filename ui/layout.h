@@ -1,0 +1,53 @@
+#pragma once
+
+// Small helpers that let the forms' construction read like their layout
+// tables: one block per control, in creation order.
+
+#include "graphics.h"
+#include "rtl/text.h"
+
+#include <QString>
+#include <string>
+#include <string_view>
+
+namespace assets {
+enum class Asset;
+}
+
+namespace vcl {
+class TImage;
+}
+
+namespace ui {
+
+// Code-page text from a UTF-8 literal of our sources.
+inline std::string cp(std::string_view utf8)
+{
+    return vcl::utf8ToCp1251(utf8);
+}
+
+inline vcl::TFont font(const char *name, int height, bool bold = false, bool italic = false,
+                       vcl::TColor color = vcl::clr::WindowText)
+{
+    vcl::TFont f;
+    f.name = QString::fromLatin1(name);
+    f.height = height;
+    f.bold = bold;
+    f.italic = italic;
+    f.color = color;
+    return f;
+}
+
+// Creates a control of type C named `name` under `parent` with its bounds.
+template <class C, class Parent> C *place(Parent *parent, const char *name, int left, int top, int width, int height)
+{
+    auto *control = new C(parent);
+    control->SetName(QString::fromLatin1(name));
+    control->SetBounds(left, top, width, height);
+    return control;
+}
+
+// Gives a picture control one of the built-in pictures.
+void showAsset(vcl::TImage *image, assets::Asset asset);
+
+} // namespace ui
