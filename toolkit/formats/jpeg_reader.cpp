@@ -1,1 +1,216 @@
 #include "formats/jpeg_reader.h"
+
+#include "rtl/exceptions.h"
+
+#include <algorithm>
+#include <bit>
+#include <csetjmp>
+#include <cstddef>
+#include <cstdio>
+#include <new>
+
+// jpeglib.h needs FILE and size_t declared first.
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace formats {
+
+namespace {
+
+// A second net under checkPictureSize: libjpeg's own working memory
+// (coefficient buffers of progressive files, mostly) stays below this.
+constexpr long kMaxDecoderMemory = 512L * 1024 * 1024;
+
+// A progressive file may legally repeat scans; each one costs a pass over the
+// whole coefficient buffer, so thousands of them would hang the window. No
+// real encoder writes more than a few dozen. Past the limit the decode fails
+// with the "invalid scan script" message.
+constexpr int kMaxScans = 1000;
+
+// 0xFFRRGGBB in native order, written by libjpeg itself. The X variants
+// leave the fourth byte undefined; the A variants set it to 0xFF.
+constexpr J_COLOR_SPACE kNativePixelSpace = std::endian::native == std::endian::little ? JCS_EXT_BGRA : JCS_EXT_ARGB;
+
+// Everything libjpeg touches lives in this plain struct, owned by the C++
+// frame above the decoding functions. libjpeg's error exit longjmps back to a
+// setjmp in the same small function that made the libjpeg call, so the jump
+// never skips a destructor; the C++ frame then throws.
+struct Decoder {
+    jpeg_decompress_struct info;
+    jpeg_error_mgr errors;
+    jpeg_progress_mgr progress;
+    std::jmp_buf jump;
+    int failure; // message code of the error exit
+    bool created;
+};
+
+Decoder *decoderOf(j_common_ptr info)
+{
+    return static_cast<Decoder *>(info->client_data);
+}
+
+void onErrorExit(j_common_ptr info)
+{
+    Decoder *decoder = decoderOf(info);
+    decoder->failure = info->err->msg_code;
+    std::longjmp(decoder->jump, 1);
+}
+
+// Warnings (corrupt data, a missing end marker) and trace messages are
+// ignored: the decoder repairs what it can and the picture is shown.
+void onEmitMessage(j_common_ptr, int)
+{
+}
+void onOutputMessage(j_common_ptr)
+{
+}
+
+// Called once per scan row while the scans of a multi-scan file are read in.
+void onProgress(j_common_ptr info)
+{
+    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans)
+        ERREXIT1(info, JERR_BAD_SCAN_SCRIPT, kMaxScans);
+}
+
+// Creates the decompressor over the bytes and reads the header. Returns 0 or
+// the failure's message code (the decompressor is then destroyed).
+int openDecoder(Decoder &decoder, const std::uint8_t *data, std::size_t size)
+{
+    decoder.info.err = jpeg_std_error(&decoder.errors);
+    decoder.errors.error_exit = onErrorExit;
+    decoder.errors.emit_message = onEmitMessage;
+    decoder.errors.output_message = onOutputMessage;
+    decoder.info.client_data = &decoder;
+    if (setjmp(decoder.jump)) {
+        jpeg_destroy_decompress(&decoder.info);
+        decoder.created = false;
+        return decoder.failure;
+    }
+    jpeg_create_decompress(&decoder.info);
+    decoder.created = true;
+    decoder.info.mem->max_memory_to_use = kMaxDecoderMemory;
+    jpeg_mem_src(&decoder.info, data, static_cast<unsigned long>(size));
+    jpeg_read_header(&decoder.info, TRUE);
+    return 0;
+}
+
+// Adobe's CMYK files store inverted ink values; others store plain ones.
+// Converts count pixels in place: each 4 bytes C, M, Y, K become 0xFFRRGGBB.
+void cmykToRgb(std::uint32_t *pixels, std::size_t count, bool inverted)
+{
+    const auto *bytes = reinterpret_cast<const std::uint8_t *>(pixels);
+    auto scale = [](unsigned a, unsigned b) {
+        const unsigned t = a * b + 128;
+        return (t + (t >> 8)) >> 8; // a * b / 255, rounded
+    };
+    for (std::size_t i = 0; i < count; ++i) {
+        unsigned c = bytes[4 * i], m = bytes[4 * i + 1], y = bytes[4 * i + 2], k = bytes[4 * i + 3];
+        if (!inverted) {
+            c = 255 - c;
+            m = 255 - m;
+            y = 255 - y;
+            k = 255 - k;
+        }
+        pixels[i] = 0xFF000000u | scale(c, k) << 16 | scale(m, k) << 8 | scale(y, k);
+    }
+}
+
+// Decodes the whole image into pixels (output_width * output_height of
+// them, rows top-down). Returns 0 or the failure's message code.
+int decodeInto(Decoder &decoder, std::uint32_t *pixels)
+{
+    if (setjmp(decoder.jump))
+        return decoder.failure;
+    jpeg_decompress_struct &info = decoder.info;
+    decoder.progress = {};
+    decoder.progress.progress_monitor = onProgress;
+    info.progress = &decoder.progress;
+    const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
+    info.out_color_space = cmyk ? JCS_CMYK : kNativePixelSpace;
+    jpeg_start_decompress(&info);
+    if (info.output_components != 4)
+        ERREXIT(&info, JERR_CONVERSION_NOTIMPL);
+    const std::size_t width = info.output_width;
+    while (info.output_scanline < info.output_height) {
+        JSAMPROW rows[16];
+        const JDIMENSION first = info.output_scanline;
+        const JDIMENSION wanted = std::min<JDIMENSION>(16, info.output_height - first);
+        for (JDIMENSION i = 0; i < wanted; ++i)
+            rows[i] = reinterpret_cast<JSAMPROW>(pixels + (first + i) * width);
+        const JDIMENSION got = jpeg_read_scanlines(&info, rows, wanted);
+        if (cmyk)
+            cmykToRgb(pixels + first * width, got * width, info.saw_Adobe_marker);
+    }
+    // No jpeg_finish_decompress: every pixel is in, and whatever follows the
+    // last scan (stray bytes, a second image) must not fail the picture.
+    return 0;
+}
+
+// Destroys the decompressor when the C++ frame that owns it is left.
+class DecoderGuard {
+public:
+    explicit DecoderGuard(Decoder &decoder)
+        : decoder_(decoder)
+    {
+    }
+    ~DecoderGuard()
+    {
+        if (decoder_.created)
+            jpeg_destroy_decompress(&decoder_.info);
+    }
+    DecoderGuard(const DecoderGuard &) = delete;
+    DecoderGuard &operator=(const DecoderGuard &) = delete;
+
+private:
+    Decoder &decoder_;
+};
+
+void open(Decoder &decoder, std::span<const std::uint8_t> bytes)
+{
+    if (int failure = openDecoder(decoder, bytes.data(), bytes.size()))
+        throw vcl::EJPEG(classicJpegMessageCode(failure));
+    checkPictureSize(decoder.info.image_width, decoder.info.image_height);
+}
+
+} // namespace
+
+int classicJpegMessageCode(int libjpegCode)
+{
+    // The classic table has no struct-size message; every later entry sits
+    // one place earlier there.
+    return libjpegCode > JERR_BAD_STRUCT_SIZE ? libjpegCode - 1 : libjpegCode;
+}
+
+JpegHeader readJpegHeader(std::span<const std::uint8_t> bytes)
+{
+    Decoder decoder {};
+    DecoderGuard guard(decoder);
+    open(decoder, bytes);
+    return JpegHeader { static_cast<int>(decoder.info.image_width), static_cast<int>(decoder.info.image_height),
+        decoder.info.num_components, decoder.info.progressive_mode != FALSE };
+}
+
+Raster decodeJpeg(std::span<const std::uint8_t> bytes, Raster reuse)
+{
+    Decoder decoder {};
+    DecoderGuard guard(decoder);
+    open(decoder, bytes);
+
+    Raster result = std::move(reuse);
+    result.width = static_cast<int>(decoder.info.image_width);
+    result.height = static_cast<int>(decoder.info.image_height);
+    result.hasAlpha = false;
+    const std::size_t count = static_cast<std::size_t>(result.width) * result.height;
+    try {
+        if (result.pixels.capacity() < count)
+            result.pixels = {}; // a fresh block, not a copy of the old pixels
+        result.pixels.resize(count);
+    } catch (const std::bad_alloc &) {
+        throw vcl::EOSError::outOfMemory();
+    }
+    if (int failure = decodeInto(decoder, result.pixels.data()))
+        throw vcl::EJPEG(classicJpegMessageCode(failure));
+    return result;
+}
+
+} // namespace formats

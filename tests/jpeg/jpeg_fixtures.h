@@ -1,0 +1,43 @@
+#pragma once
+
+// Test pictures made with libjpeg's compressor, and the files the tests read.
+
+#include <cstdint>
+#include <cstdio>
+#include <jpeglib.h>
+#include <string>
+#include <vector>
+
+namespace jpegtest {
+
+struct EncodeOptions {
+    J_COLOR_SPACE input = JCS_RGB; // sample layout: JCS_RGB, JCS_GRAYSCALE or JCS_CMYK
+    J_COLOR_SPACE stored = JCS_UNKNOWN; // colour space in the file; the default for `input` when unknown
+    bool progressive = false;
+    std::vector<jpeg_scan_info> scans; // an explicit scan script, when not empty
+    int quality = 95;
+    bool adobeMarker = true; // libjpeg's default for CMYK and YCCK files
+};
+
+// Compresses width x height samples (components interleaved, rows top-down).
+std::vector<std::uint8_t> encodeJpeg(
+    int width, int height, const std::vector<std::uint8_t> &samples, const EncodeOptions &options = {});
+
+// A smooth colour picture, three bytes (R, G, B) a pixel.
+std::vector<std::uint8_t> gradientRgb(int width, int height);
+
+// The whole file from tests/data; fails the test when it is missing.
+std::vector<std::uint8_t> dataFile(const std::string &relativePath);
+
+// A binary PPM (P6, maxval 255): width, height and RGB bytes.
+struct Ppm {
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint8_t> rgb;
+};
+Ppm parsePpm(const std::vector<std::uint8_t> &bytes);
+
+// Offset of header segment `code` (0xFF code) up to the first scan, or npos.
+std::size_t findMarker(const std::vector<std::uint8_t> &bytes, std::uint8_t code);
+
+} // namespace jpegtest

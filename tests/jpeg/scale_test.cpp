@@ -1,0 +1,143 @@
+#include "formats/scale.h"
+#include "rtl/exceptions.h"
+
+#include <algorithm>
+#include <gtest/gtest.h>
+
+using formats::Raster;
+using formats::scaleRaster;
+
+namespace {
+
+Raster rasterOf(int width, int height, std::vector<std::uint32_t> pixels, bool hasAlpha = false)
+{
+    Raster raster;
+    raster.width = width;
+    raster.height = height;
+    raster.hasAlpha = hasAlpha;
+    raster.pixels.assign(pixels.begin(), pixels.end());
+    return raster;
+}
+
+std::vector<std::uint32_t> pixelsOf(const Raster &raster)
+{
+    return { raster.pixels.begin(), raster.pixels.end() };
+}
+
+// Opaque grey of level v.
+constexpr std::uint32_t grey(std::uint32_t v)
+{
+    return 0xFF000000u | v << 16 | v << 8 | v;
+}
+
+struct ScaleCase {
+    const char *name;
+    Raster source;
+    int width;
+    int height;
+    std::vector<std::uint32_t> expected;
+};
+
+void PrintTo(const ScaleCase &row, std::ostream *out)
+{
+    *out << row.name;
+}
+
+} // namespace
+
+class ScaleRaster : public testing::TestWithParam<ScaleCase> { };
+
+TEST_P(ScaleRaster, GivesKnownPixels)
+{
+    const ScaleCase &row = GetParam();
+    const Raster scaled = scaleRaster(row.source, row.width, row.height);
+    EXPECT_EQ(scaled.width, row.width);
+    EXPECT_EQ(scaled.height, row.height);
+    EXPECT_EQ(scaled.hasAlpha, row.source.hasAlpha);
+    EXPECT_EQ(pixelsOf(scaled), row.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ScaleRaster,
+    testing::Values(
+        // 2x2 blocks averaged, each channel on its own (alpha included).
+        ScaleCase { "HalveBothWays",
+            rasterOf(4, 2,
+                { 0x00000000, 0xFFFFFFFF, 0x10203040, 0x10203040, //
+                    0xFFFFFFFF, 0x00000000, 0x30405060, 0x50607080 },
+                true),
+            2, 1, { 0x80808080, 0x28384858 } },
+        // 3 -> 2: the middle pixel is split half and half.
+        ScaleCase {
+            "ThreeToTwoAcross", rasterOf(3, 1, { grey(0), grey(90), grey(180) }), 2, 1, { grey(30), grey(150) } },
+        ScaleCase { "ThreeToTwoDown", rasterOf(1, 3, { grey(0), grey(90), grey(180) }), 1, 2, { grey(30), grey(150) } },
+        // Rounded to nearest: (0 + 0 + 255) / 3 = 85, (0 + 1) / 2 = 0.5 -> 1.
+        ScaleCase { "RoundsToNearest", rasterOf(3, 1, { grey(0), grey(0), grey(255) }), 1, 1, { grey(85) } },
+        ScaleCase { "HalfRoundsUp", rasterOf(2, 1, { grey(0), grey(1) }), 1, 1, { grey(1) } },
+        ScaleCase {
+            "OnePixelFillsAll", rasterOf(1, 1, { 0xFF123456 }), 3, 2, std::vector<std::uint32_t>(6, 0xFF123456) },
+        // Growing samples the nearest source pixel: 2 -> 4 doubles each.
+        ScaleCase {
+            "GrowNearest", rasterOf(2, 1, { grey(10), grey(20) }), 4, 1, { grey(10), grey(10), grey(20), grey(20) } },
+        // Each direction on its own: halve across, double down.
+        ScaleCase { "ShrinkAcrossGrowDown", rasterOf(2, 1, { grey(10), grey(30) }), 1, 2, { grey(20), grey(20) } },
+        ScaleCase { "GrowAcrossShrinkDown", rasterOf(1, 2, { grey(10), grey(30) }), 2, 1, { grey(20), grey(20) } },
+        ScaleCase { "SameSize", rasterOf(2, 1, { 0x01020304, 0x05060708 }, true), 2, 1, { 0x01020304, 0x05060708 } },
+        ScaleCase { "ZeroWidth", rasterOf(1, 1, { grey(1) }), 0, 5, {} },
+        ScaleCase { "ZeroHeight", rasterOf(1, 1, { grey(1) }), 5, 0, {} }),
+    [](const testing::TestParamInfo<ScaleCase> &info) { return std::string(info.param.name); });
+
+TEST(ScaleRasterLimits, EmptySourceGivesEmptyPicture)
+{
+    const Raster scaled = scaleRaster(Raster {}, 10, 10);
+    EXPECT_TRUE(scaled.empty());
+    EXPECT_TRUE(scaled.pixels.empty());
+}
+
+TEST(ScaleRasterLimits, OddShrinkOfPhotoKeepsFlatAreasExactAndOpaque)
+{
+    // Uneven ratios both ways over a picture with two flat halves: every
+    // output pixel is opaque, the halves keep their colour exactly, and the
+    // one column straddling the edge lies between them.
+    Raster source = rasterOf(4000, 3000, {});
+    source.pixels.resize(4000 * 3000);
+    for (int y = 0; y < 3000; ++y)
+        std::fill_n(source.pixels.begin() + y * 4000, 4000, 0xFF204060u);
+    for (int y = 0; y < 3000; ++y)
+        std::fill_n(source.pixels.begin() + y * 4000 + 2000, 2000, 0xFFE0C0A0u);
+    const Raster scaled = scaleRaster(source, 285, 225);
+    ASSERT_EQ(scaled.pixels.size(), 285u * 225u);
+    for (int y = 0; y < 225; ++y) {
+        EXPECT_EQ(scaled.pixel(0, y), 0xFF204060u);
+        EXPECT_EQ(scaled.pixel(141, y), 0xFF204060u);
+        EXPECT_EQ(scaled.pixel(143, y), 0xFFE0C0A0u);
+        EXPECT_EQ(scaled.pixel(284, y), 0xFFE0C0A0u);
+        // 2000 * 285 / 4000 = 142.5: output 142 is half of each.
+        EXPECT_EQ(scaled.pixel(142, y), 0xFF808080u);
+    }
+    EXPECT_TRUE(
+        std::all_of(scaled.pixels.begin(), scaled.pixels.end(), [](std::uint32_t p) { return p >> 24 == 0xFF; }));
+}
+
+TEST(ScaleRasterLimits, HugeRatiosStayExact)
+{
+    // 17 million white rows into one: more than 32-bit sums of bytes hold.
+    Raster tall = rasterOf(1, 17'000'000, {});
+    tall.pixels.assign(17'000'000, 0xFFFFFFFFu);
+    tall.pixels[0] = 0xFF000000u; // one black row among them changes nothing after rounding
+    EXPECT_EQ(pixelsOf(scaleRaster(tall, 1, 1)), std::vector<std::uint32_t> { 0xFFFFFFFFu });
+
+    const Raster grown = scaleRaster(rasterOf(1, 1, { 0xFF102030 }), 5000, 3000);
+    EXPECT_EQ(grown.pixels.size(), 5000u * 3000u);
+    EXPECT_TRUE(
+        std::all_of(grown.pixels.begin(), grown.pixels.end(), [](std::uint32_t p) { return p == 0xFF102030u; }));
+}
+
+TEST(ScaleRasterLimits, RefusesTargetTooLargeToHold)
+{
+    try {
+        scaleRaster(rasterOf(1, 1, { grey(0) }), 100000, 100000);
+        FAIL() << "no failure";
+    } catch (const vcl::EOSError &e) {
+        EXPECT_EQ(e.Message(), vcl::EOSError::outOfMemory().Message());
+    }
+}
