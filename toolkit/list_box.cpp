@@ -1,1 +1,11 @@
-// placeholder
+#include "list_box.h"
+
+namespace vcl {
+
+TListBox::TListBox(QWidget *parent)
+    : TControl(parent, Kind::Windowed)
+{
+    SetVisible(false);
+}
+
+} // namespace vcl
