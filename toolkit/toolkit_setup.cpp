@@ -1,5 +1,7 @@
 #include "toolkit_setup.h"
 
+#include "accessibility.h"
+
 #include <QApplication>
 #include <QFontDatabase>
 #include <QPalette>
@@ -57,6 +59,7 @@ void setUpToolkit()
     if (QStyle *style = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(style);
     QApplication::setPalette(classicPalette());
+    installAccessibility();
 }
 
 } // namespace vcl

@@ -1,4 +1,4 @@
-#include "toolkit_setup.h"
+#include "application.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
@@ -10,6 +10,9 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     testing::InitGoogleTest(&argc, argv);
     QApplication app(argc, argv);
-    vcl::setUpToolkit();
+    // The application object adopts this QApplication; tests give it forms
+    // of their own.
+    vcl::TApplication application;
+    application.Initialize();
     return RUN_ALL_TESTS();
 }

@@ -1,0 +1,74 @@
+// Forms: client size, modal showing and closing.
+
+#include "application.h"
+#include "form.h"
+#include "qt_test_util.h"
+
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace vcl;
+
+namespace {
+
+TEST(Form, ClientSizeIsFixed)
+{
+    TForm form;
+    form.SetClientSize(421, 471);
+    EXPECT_EQ(form.size(), QSize(421, 471));
+    EXPECT_EQ(form.minimumSize(), form.maximumSize());
+}
+
+TEST(Form, NoBoxesUnlessAskedForAClose)
+{
+    TForm plain;
+    EXPECT_FALSE(plain.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_FALSE(plain.windowFlags() & Qt::WindowMinimizeButtonHint);
+    EXPECT_FALSE(plain.windowFlags() & Qt::WindowSystemMenuHint);
+    TForm tool;
+    tool.SetBorderStyle(TFormBorderStyle::bsToolWindow);
+    tool.SetBorderIcons(true);
+    EXPECT_TRUE(tool.windowFlags() & Qt::WindowCloseButtonHint);
+    EXPECT_EQ(tool.windowFlags() & Qt::WindowType_Mask, Qt::Tool);
+}
+
+TEST(Form, ShowModalReturnsCancelWhenClosedAndBlocksOthers)
+{
+    TForm opener;
+    opener.SetClientSize(100, 100);
+    opener.Show();
+    TForm modal;
+    modal.SetClientSize(50, 50);
+    bool blockedWhileUp = false;
+    QTimer::singleShot(0, [&] {
+        testutil::waitUntil([&] { return modal.isVisible(); });
+        blockedWhileUp = QApplication::activeModalWidget() == &modal;
+        modal.Close();
+    });
+    EXPECT_EQ(modal.ShowModal(), mrCancel);
+    EXPECT_TRUE(blockedWhileUp);
+    EXPECT_FALSE(modal.isVisible());
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+}
+
+TEST(Form, ModalOnModalReturnsToTheOneBelow)
+{
+    TForm first;
+    TForm second;
+    bool firstUpAfterSecond = false;
+    QTimer::singleShot(0, [&] {
+        testutil::waitUntil([&] { return first.isVisible(); });
+        QTimer::singleShot(0, [&] {
+            testutil::waitUntil([&] { return second.isVisible(); });
+            second.Hide();
+        });
+        second.ShowModal();
+        firstUpAfterSecond = first.isVisible() && QApplication::activeModalWidget() == &first;
+        first.Close();
+    });
+    first.ShowModal();
+    EXPECT_TRUE(firstUpAfterSecond);
+}
+
+} // namespace

@@ -1,0 +1,126 @@
+// Loading a picture file into a control: the kind from the extension, the
+// file read-only by name, the shown picture replaced only on success.
+
+#include "fixtures.h"
+#include "picture.h"
+#include "rtl/exceptions.h"
+
+#include <gtest/gtest.h>
+
+using namespace vcl;
+
+namespace {
+
+std::string failureOf(const std::function<void()> &work)
+{
+    try {
+        work();
+    } catch (const Exception &e) {
+        return e.Message();
+    }
+    return "(none)";
+}
+
+std::vector<std::uint8_t> bitmap(int w, int h)
+{
+    return imagewrite::bmp24(fixtures::solid(w, h, 0xFF102030u, 0xFFFFFFFFu));
+}
+
+TEST(PictureLoading, KindComesFromTheExtensionWhateverItsCase)
+{
+    fixtures::DataFolder folder;
+    const auto bmp = bitmap(3, 2);
+    const auto jpg = imagewrite::jpeg(fixtures::solid(8, 4, 0xFF336699u, 0xFF336699u));
+    struct Row {
+        const char *name;
+        const std::vector<std::uint8_t> *bytes;
+        int width;
+    };
+    const Row rows[] = {
+        {"a.bmp", &bmp, 3}, {"b.BMP", &bmp, 3}, {"c.Bmp", &bmp, 3},
+        {"d.jpg", &jpg, 8}, {"e.JPG", &jpg, 8}, {"f.jpeg", &jpg, 8}, {"g.JpEg", &jpg, 8},
+    };
+    for (const Row &row : rows) {
+        folder.write(row.name, *row.bytes);
+        TPicture picture;
+        picture.LoadFromFile(row.name);
+        EXPECT_EQ(picture.Width(), row.width) << row.name;
+    }
+}
+
+TEST(PictureLoading, FailuresAndTheirTexts)
+{
+    fixtures::DataFolder folder;
+    folder.write("notes.txt", std::string("text"));
+    folder.write("bad.bmp", std::string("XX not a bitmap at all, but long enough to have headers........"));
+    folder.write("short.bmp", std::vector<std::uint8_t>(bitmap(40, 40).begin(), bitmap(40, 40).begin() + 200));
+    folder.write("noise.jpg", std::string("not a jpeg"));
+    folder.write("empty.jpg", std::string());
+    struct Row {
+        const char *name;
+        const char *text;
+    };
+    const Row rows[] = {
+        {"notes.txt", "Unknown picture file extension (.txt)"},
+        {"missing.txt", "Unknown picture file extension (.txt)"}, // the kind is checked before the file
+        {"README", "Unknown picture file extension (.)"},
+        {"archive.tar.gz", "Unknown picture file extension (.gz)"},
+        {"missing.bmp", "Cannot open file missing.bmp"},
+        {"bad.bmp", "Bitmap image is not valid"},
+        {"short.bmp", "Stream read error"},
+        {"noise.jpg", "JPEG error #52"},
+        {"empty.jpg", "JPEG error #41"},
+    };
+    for (const Row &row : rows) {
+        TPicture picture;
+        EXPECT_EQ(failureOf([&] { picture.LoadFromFile(row.name); }), row.text) << row.name;
+    }
+}
+
+TEST(PictureLoading, FailedLoadKeepsTheFormerPicture)
+{
+    fixtures::DataFolder folder;
+    folder.write("good.bmp", bitmap(5, 7));
+    TPicture picture;
+    int changes = 0;
+    picture.OnChange = [&] { ++changes; };
+    picture.LoadFromFile("good.bmp");
+    const auto shown = picture.Graphic();
+    for (const char *bad : {"gone.bmp", "x.gif", "gone.jpg"})
+        EXPECT_THROW(picture.LoadFromFile(bad), Exception);
+    EXPECT_EQ(picture.Graphic(), shown);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST(PictureLoading, EmptyBitmapFileIsAnEmptyPicture)
+{
+    fixtures::DataFolder folder;
+    folder.write("zero.bmp", std::string());
+    TPicture picture;
+    picture.LoadFromFile("zero.bmp");
+    ASSERT_TRUE(picture.Graphic());
+    EXPECT_TRUE(picture.Graphic()->Empty());
+}
+
+TEST(PictureLoading, NameDiffersOnlyInCaseFromTheFile)
+{
+    fixtures::DataFolder folder;
+    folder.write("kreml_oz.jpg", imagewrite::jpeg(fixtures::solid(6, 6, 0xFF000000u, 0xFF000000u)));
+    TPicture picture;
+    picture.LoadFromFile("Kreml_oz.jpg");
+    EXPECT_EQ(picture.Width(), 6);
+}
+
+TEST(PictureLoading, JpegIsDecodedOnlyWhenDrawn)
+{
+    // The header is all a load reads: a JPEG whose data cannot be decoded
+    // loads fine and fails only when its pixels are asked for.
+    fixtures::DataFolder folder;
+    folder.write("late.jpg", fixtures::jpegFailingAtDraw());
+    TPicture picture;
+    ASSERT_NO_THROW(picture.LoadFromFile("late.jpg"));
+    EXPECT_EQ(picture.Width(), 16);
+    EXPECT_THROW(picture.Graphic()->scaled(QSize(8, 8)), EJPEG);
+}
+
+} // namespace
