@@ -279,6 +279,20 @@ DescriptionKind descriptionKind(int tag)
     return textOf(tag).kind;
 }
 
+std::vector<std::string> descriptionParagraphs(int tag)
+{
+    std::vector<std::string> out;
+    for (std::string_view paragraph : textOf(tag).paragraphs) {
+        if (paragraph.empty())
+            continue;
+        std::string text;
+        for (std::string_view part : pieces(paragraph))
+            text += part;
+        out.push_back(std::move(text));
+    }
+    return out;
+}
+
 std::vector<std::uint8_t> descriptionFile(int tag, const std::string &heading)
 {
     const TownText &text = textOf(tag);

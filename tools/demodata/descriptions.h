@@ -23,6 +23,10 @@ enum class DescriptionKind {
 // Town tag 1..13; std::out_of_range otherwise.
 DescriptionKind descriptionKind(int tag);
 
+// The town's paragraphs as a reader should give them back: UTF-8, without
+// the heading and without the colour marks.
+std::vector<std::string> descriptionParagraphs(int tag);
+
 // The complete file for the town: `heading` is its name in code page 1251
 // as the catalogue stores it. Throws std::logic_error when a text holds a
 // character the code page lacks, rather than writing a '?' into it.
