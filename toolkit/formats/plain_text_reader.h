@@ -7,7 +7,9 @@
 namespace formats {
 
 // Reads plain code-page 1251 text: CR LF, a lone LF and a lone CR each end
-// a line; no format is set. Nothing when the bytes are not text.
+// a line, so n line ends make n + 1 paragraphs; no format is set. Nothing
+// when the bytes are not text (they hold a NUL byte) or the document would
+// take more than kMaxDocumentBytes.
 std::optional<RichDocument> readPlainText(std::span<const std::uint8_t> bytes);
 
 } // namespace formats

@@ -4,6 +4,7 @@
 // of runs of UTF-8 text, each with its character format. Left unset, a
 // format field means "the box's own" (font, size, colour).
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -17,9 +18,9 @@ struct CharFormat {
     bool italic = false;
     bool underline = false;
     bool strike = false;
-    std::optional<int> sizeHalfPoints;       // \fsN
-    std::optional<std::string> fontFamily;   // from the font table
-    std::optional<std::uint32_t> color;      // 0xRRGGBB, \cfN
+    std::optional<int> sizeHalfPoints; // \fsN
+    std::optional<std::string> fontFamily; // from the font table
+    std::optional<std::uint32_t> color; // 0xRRGGBB, \cfN
     std::optional<std::uint32_t> background; // 0xRRGGBB, \highlightN / \cbN
     bool operator==(const CharFormat &) const = default;
 };
@@ -36,13 +37,21 @@ struct Paragraph {
     int leftIndentTwips = 0;
     int rightIndentTwips = 0;
     int firstIndentTwips = 0;
-    std::vector<TextRun> runs;
+    int spaceBeforeTwips = 0; // \sbN
+    int spaceAfterTwips = 0; // \saN
+    std::vector<TextRun> runs; // none in an empty paragraph
 };
 
+// A successful read always yields at least one paragraph.
 struct RichDocument {
     std::vector<Paragraph> paragraphs;
     std::string plainText() const; // paragraphs joined by '\n'
 };
+
+// What a reader may build before it gives up on the bytes: the UTF-8 text
+// plus the bookkeeping of every paragraph and run, so that neither a flood
+// of paragraph marks nor of format changes can exhaust memory.
+inline constexpr std::size_t kMaxDocumentBytes = std::size_t { 64 } << 20;
 
 // Rich text first, then plain code-page text from the start; fails with
 // EOutOfResources "Failed to Load Stream" when neither takes the bytes.
