@@ -402,11 +402,20 @@ formats::Raster renderPhoto(int index, const PhotoSpec &spec)
         painter.tree(x, baseY + h * random.uniform(0.0, 0.04), h * random.uniform(0.1, 0.2), leaves);
     }
 
-    // Sensor grain, in every channel separately as a camera's is.
+    // Weathered plaster, brick and foliage: a mottled texture on everything
+    // but the open sky, whose pixels still hold their row's colour. Then
+    // sensor grain, in every channel separately as a camera's is.
     auto &pixels = canvas.raster().pixels;
+    const double fine = std::max(2.0, h / 320.0), coarse = std::max(6.0, h / 70.0);
     for (int y = 0; y < h; ++y) {
         std::uint32_t *line = pixels.data() + static_cast<std::size_t>(y) * w;
+        const std::uint32_t sky
+            = y < horizon ? 0xFF000000u | mix(palette.skyTop, palette.skyHorizon, std::pow(y / horizon, 1.6)) : 0;
         for (int x = 0; x < w; ++x) {
+            if (line[x] != sky) {
+                const double n = 0.05 * valueNoise(x, y, fine, seed + 3) + 0.03 * valueNoise(x, y, coarse, seed + 4);
+                line[x] = 0xFF000000u | scale(line[x], 1 + n);
+            }
             const std::uint32_t n = hash32(static_cast<std::uint32_t>(x), static_cast<std::uint32_t>(y), seed);
             std::uint32_t out = 0xFF000000u;
             for (int shift = 0; shift <= 16; shift += 8) {
