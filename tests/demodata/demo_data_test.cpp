@@ -13,6 +13,7 @@
 #include "rtl/exceptions.h"
 #include "rtl/text.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
