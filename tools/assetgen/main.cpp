@@ -52,7 +52,7 @@ int main(int argc, char **argv)
 
         imagewrite::JpegOptions jpeg;
         jpeg.progressive = true;
-        jpeg.quality = 80;
+        jpeg.quality = 86;
 
         // In the order of assets::Asset.
         std::vector<assetgen::GeneratedFile> files;

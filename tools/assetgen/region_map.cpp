@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QRegion>
 #include <QString>
 #include <initializer_list>
 #include <vector>
@@ -73,6 +74,11 @@ void drawCorners(QPainter &painter)
     painter.fillRect(QRect(0, 0, kWidth, kHeight), kSalmon);
     // Graticule and the borders of the neighbouring regions; only the
     // corners outside the disc show them.
+    // None under the map window's OK button (top right): it would only show
+    // through the button's edges. Kept clear to whole 16-pixel JPEG blocks.
+    QRegion lines(0, 0, kWidth, kHeight);
+    lines -= QRegion(300, 0, kWidth - 300, 48);
+    painter.setClipRegion(lines);
     QPen pen(kCornerLine, 1.0);
     painter.setPen(pen);
     for (double x : { 30.0, 378.0 })
@@ -84,6 +90,7 @@ void drawCorners(QPainter &painter)
     painter.drawPath(smooth({ { 318, 0 }, { 336, 12 }, { 352, 10 }, { 370, 30 }, { 392, 44 }, { 410, 70 } }));
     painter.drawPath(smooth({ { 0, 318 }, { 18, 340 }, { 14, 362 }, { 38, 384 }, { 52, 404 }, { 78, 418 } }));
     painter.drawPath(smooth({ { 332, 418 }, { 350, 400 }, { 372, 396 }, { 386, 374 }, { 410, 350 } }));
+    painter.setClipping(false);
 }
 
 void drawWater(QPainter &painter)
