@@ -11,8 +11,9 @@ QFont TFont::toQFont() const
     f.setPixelSize(height);
     f.setBold(bold);
     f.setItalic(italic);
+    // Full hinting rounds every advance up to whole pixels and makes the
+    // layouts' texts wider than the boxes they were drawn for.
     f.setStyleStrategy(QFont::PreferAntialias);
-    f.setHintingPreference(QFont::PreferFullHinting);
     return f;
 }
 

@@ -31,7 +31,12 @@ protected:
     }
 
     // A real pointer move over the control runs its handler.
-    void moveOverTarget() { QTest::mouseMove(target, QPoint(25, 25)); }
+    // (Off it first: a move to where the pointer already is is no move.)
+    void moveOverTarget()
+    {
+        QTest::mouseMove(form.get(), QPoint(150, 80));
+        QTest::mouseMove(target, QPoint(25, 25));
+    }
 
     std::unique_ptr<TForm> form;
     TImage *target = nullptr;
@@ -80,7 +85,6 @@ TEST_F(ErrorBoxTest, TextsAsTheBoxShowsThem)
         moveOverTarget();
         ASSERT_TRUE(testutil::waitUntil([&] { return !closer.boxes.empty(); })) << row.shown;
         EXPECT_EQ(closer.boxes.front().text.toStdString(), row.shown);
-        QTest::mouseMove(form.get(), QPoint(150, 80)); // off the target, so the next move is a move
     }
 }
 

@@ -53,7 +53,8 @@ TEST(PictureLoading, FailuresAndTheirTexts)
     fixtures::DataFolder folder;
     folder.write("notes.txt", std::string("text"));
     folder.write("bad.bmp", std::string("XX not a bitmap at all, but long enough to have headers........"));
-    folder.write("short.bmp", std::vector<std::uint8_t>(bitmap(40, 40).begin(), bitmap(40, 40).begin() + 200));
+    const auto whole = bitmap(40, 40);
+    folder.write("short.bmp", std::vector<std::uint8_t>(whole.begin(), whole.begin() + 200));
     folder.write("noise.jpg", std::string("not a jpeg"));
     folder.write("empty.jpg", std::string());
     struct Row {
