@@ -73,18 +73,27 @@ void fish(Canvas &c, double cx, double cy, double length, bool facingLeft, std::
     c.fillEllipse(cx + dir * length * 0.24, cy - length * 0.03, 2, 2, eye);
 }
 
+// Upright, looking to the dexter side, an axe held up on the sinister.
 void bear(Canvas &c)
 {
-    c.fillEllipse(60, 72, 26, 20, kSable); // body
-    c.fillEllipse(38, 50, 12, 11, kSable); // head, raised
-    c.fillEllipse(30, 46, 6, 4, kSable); // muzzle
-    c.fillEllipse(42, 40, 4, 4, kSable); // ear
-    c.fillRect(40, 82, 48, 102, kSable); // legs
-    c.fillRect(70, 82, 78, 102, kSable);
-    c.fillRect(84, 64, 92, 72, kSable); // tail stump
-    c.fillRect(44, 38, 48, 70, kOr); // axe haft over the shoulder
-    const std::array<Point, 4> blade { Point { 48, 30 }, Point { 64, 26 }, Point { 64, 44 }, Point { 48, 40 } };
+    c.fillRect(82, 22, 86, 96, kOr); // axe haft
+    const std::array<Point, 4> blade { Point { 86, 24 }, Point { 102, 18 }, Point { 102, 42 }, Point { 86, 38 } };
     c.fillPolygon(blade, kOr);
+    c.fillEllipse(58, 76, 20, 26, kSable); // body
+    c.fillEllipse(54, 42, 12, 11, kSable); // head
+    c.fillEllipse(46, 31, 5, 5, kSable); // ears
+    c.fillEllipse(62, 31, 5, 5, kSable);
+    c.fillEllipse(43, 46, 7, 5, kSable); // muzzle
+    c.fillEllipse(51, 40, 1.5, 1.5, kArgent);
+    const std::array<Point, 4> raised { Point { 66, 58 }, Point { 72, 64 }, Point { 87, 50 }, Point { 81, 44 } };
+    c.fillPolygon(raised, kSable);
+    c.fillEllipse(84, 47, 5, 5, kSable); // paw on the haft
+    const std::array<Point, 4> lowered { Point { 42, 62 }, Point { 46, 69 }, Point { 34, 78 }, Point { 30, 71 } };
+    c.fillPolygon(lowered, kSable);
+    c.fillRect(46, 96, 54, 110, kSable); // legs
+    c.fillRect(62, 96, 70, 110, kSable);
+    c.fillEllipse(48, 110, 7, 3, kSable);
+    c.fillEllipse(68, 110, 7, 3, kSable);
 }
 
 void stag(Canvas &c)
