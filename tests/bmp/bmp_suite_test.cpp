@@ -152,6 +152,30 @@ TEST(BmpSuite, KnownFailureTexts)
     }
 }
 
+// Unusual layouts we read that draw a picture the suite renders elsewhere:
+// OS/2 2.x headers, a short OS/2 palette, a gap before the pixels, masks in
+// 52-byte and V5 headers, a palette in a 24-bit file, an ICC profile.
+TEST(BmpSuite, QuestionableImagesWeReadShowTheirPicture)
+{
+    const std::map<std::string, std::string> sameAs = {
+        { "pal8os2v2", "pal8" },
+        { "pal8os2v2-16", "pal8" },
+        { "pal8os2sp", "pal8" },
+        { "pal8offs", "pal8" },
+        { "rgb32h52", "rgb24" },
+        { "rgb32-xbgr", "rgb24" },
+        { "rgb24largepal", "rgb24" },
+        { "rgb24prof", "rgb24" },
+    };
+    for (const auto &[name, ref] : sameAs) {
+        SCOPED_TRACE(name);
+        std::string failure;
+        const auto r = tryLoad(kSuite / "q" / (name + ".bmp"), failure);
+        ASSERT_TRUE(r) << failure;
+        expectMatches(*r, kSuite / "ref" / (ref + ".png"));
+    }
+}
+
 TEST(BmpSuite, QuestionableImagesLoadOrFailWithOurClasses)
 {
     int loaded = 0;

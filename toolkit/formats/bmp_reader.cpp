@@ -2,6 +2,7 @@
 
 #include "rtl/exceptions.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstddef>
