@@ -83,7 +83,7 @@ void drawCorners(QPainter &painter)
     painter.setPen(pen);
     for (double x : { 30.0, 378.0 })
         painter.drawLine(QPointF(x, 0), QPointF(x + 6, kHeight));
-    for (double y : { 36.0, 388.0 })
+    for (double y : { 56.0, 388.0 })
         painter.drawLine(QPointF(0, y), QPointF(kWidth, y - 5));
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(smooth({ { 0, 92 }, { 14, 70 }, { 10, 48 }, { 34, 24 }, { 52, 14 }, { 72, 0 } }));
