@@ -2,6 +2,8 @@
 #include "rtl/exceptions.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <gtest/gtest.h>
 
 using formats::Raster;
@@ -85,6 +87,78 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScaleRaster,
         ScaleCase { "ZeroWidth", rasterOf(1, 1, { grey(1) }), 0, 5, {} },
         ScaleCase { "ZeroHeight", rasterOf(1, 1, { grey(1) }), 5, 0, {} }),
     [](const testing::TestParamInfo<ScaleCase> &info) { return std::string(info.param.name); });
+
+namespace {
+
+// Straightforward reference: per axis, the exact overlap of each source cell
+// with the target cell when shrinking, the cell under the centre when
+// growing; the two axes' weights multiply.
+std::vector<std::pair<int, double>> referenceWeights(int from, int to, int target)
+{
+    std::vector<std::pair<int, double>> weights;
+    if (to > from) {
+        weights.emplace_back(static_cast<int>((2.0 * target + 1) * from / (2.0 * to)), 1.0);
+        return weights;
+    }
+    const double begin = static_cast<double>(target) * from / to, end = static_cast<double>(target + 1) * from / to;
+    for (int i = static_cast<int>(begin); i < from && i < end; ++i)
+        weights.emplace_back(i, std::min<double>(i + 1, end) - std::max<double>(i, begin));
+    return weights;
+}
+
+std::uint32_t referencePixel(const Raster &source, int width, int height, int x, int y)
+{
+    double sum[4] = {}, total = 0;
+    for (auto [sy, wy] : referenceWeights(source.height, height, y)) {
+        for (auto [sx, wx] : referenceWeights(source.width, width, x)) {
+            const std::uint32_t p = source.pixel(sx, sy);
+            for (int c = 0; c < 4; ++c)
+                sum[c] += wx * wy * (p >> (8 * c) & 0xFF);
+            total += wx * wy;
+        }
+    }
+    std::uint32_t result = 0;
+    for (int c = 0; c < 4; ++c)
+        result |= static_cast<std::uint32_t>(sum[c] / total + 0.5) << (8 * c);
+    return result;
+}
+
+int largestChannelDifference(std::uint32_t a, std::uint32_t b)
+{
+    int largest = 0;
+    for (int c = 0; c < 32; c += 8)
+        largest = std::max(largest, std::abs(static_cast<int>(a >> c & 0xFF) - static_cast<int>(b >> c & 0xFF)));
+    return largest;
+}
+
+} // namespace
+
+class ScaleRasterReference : public testing::TestWithParam<std::array<int, 4>> { };
+
+TEST_P(ScaleRasterReference, AgreesWithDirectAreaAverage)
+{
+    const auto [sourceWidth, sourceHeight, width, height] = GetParam();
+    Raster source = rasterOf(sourceWidth, sourceHeight, {}, true);
+    std::uint32_t state = 12345;
+    for (int i = 0; i < sourceWidth * sourceHeight; ++i) {
+        state = state * 1664525u + 1013904223u; // any fixed noise
+        source.pixels.push_back(state);
+    }
+    const Raster scaled = scaleRaster(source, width, height);
+    ASSERT_EQ(scaled.pixels.size(), static_cast<std::size_t>(width) * height);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            // Integer and floating-point rounding may part at exact halves.
+            ASSERT_LE(largestChannelDifference(scaled.pixel(x, y), referencePixel(source, width, height, x, y)), 1)
+                << "at " << x << "," << y;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ScaleRasterReference,
+    testing::Values(std::array { 37, 23, 10, 7 }, std::array { 64, 48, 63, 47 }, std::array { 100, 3, 1, 1 },
+        std::array { 7, 300, 3, 2 }, std::array { 5, 3, 2, 9 }, std::array { 3, 5, 9, 2 },
+        std::array { 13, 11, 29, 31 }, std::array { 600, 400, 285, 225 }));
 
 TEST(ScaleRasterLimits, EmptySourceGivesEmptyPicture)
 {

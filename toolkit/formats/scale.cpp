@@ -4,6 +4,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace formats {
 
 namespace {
@@ -44,61 +48,149 @@ std::vector<std::size_t> nearestSources(std::int64_t from, std::int64_t to)
     return sources;
 }
 
-// Scales one row horizontally. The row's channel values are `columns` (four a
-// source pixel), each the sum of weights totalling `rowTotal`; writes the
-// averaged pixels to out.
+// n / total rounded to nearest, for results 0..255. Dividing is the single
+// most expensive step of a shrink (once for every target byte), so it is a
+// multiplication by a 64-bit reciprocal; the result is exact while
+// 256 * total^2 < 2^64.
+class Divider {
+public:
+    explicit Divider(std::uint64_t total)
+        : total_(total)
+        , half_(total / 2)
+        , exact_(total >= 2 && total < (std::uint64_t(1) << 28))
+        , reciprocal_(exact_ ? static_cast<std::uint64_t>((Wide(1) << 64) / total + 1) : 0)
+    {
+    }
+
+    std::uint8_t operator()(std::uint64_t n) const
+    {
+        n += half_;
+        return static_cast<std::uint8_t>(exact_ ? (Wide(n) * reciprocal_) >> 64 : n / total_);
+    }
+
+private:
+    __extension__ typedef unsigned __int128 Wide;
+
+    std::uint64_t total_;
+    std::uint64_t half_;
+    bool exact_;
+    std::uint64_t reciprocal_;
+};
+
+// Scales rows horizontally. Scaling is linear, so a target row is built as
+// a weighted sum of source rows (or of sums of them) each scaled across on
+// its own: add() them, then emit() the averaged pixels.
 class RowScaler {
 public:
     RowScaler(int sourceWidth, int targetWidth)
         : from_(sourceWidth)
         , to_(targetWidth)
     {
-        if (to_ <= from_) {
-            shares_ = boxShares(from_, to_);
-            sums_.resize(static_cast<std::size_t>(to_) * kChannels);
-        } else {
+        sums_.assign(static_cast<std::size_t>(to_) * kChannels, 0);
+        if (to_ > from_) {
             sources_ = nearestSources(from_, to_);
+            return;
+        }
+        // Per target: the run of source columns wholly inside it (added
+        // unweighted; their weight to_ is applied once), and the columns it
+        // shares with its neighbours.
+        constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+        targets_.assign(static_cast<std::size_t>(to_), Target { kNone, kNone, 0, 0, 0, 0 });
+        const std::vector<Share> shares = boxShares(from_, to_);
+        for (std::size_t x = 0; x < shares.size(); ++x) {
+            Target &target = targets_[shares[x].target];
+            if (shares[x].weight == to_) {
+                if (target.wholeBegin == kNone)
+                    target.wholeBegin = x;
+                target.wholeEnd = x + 1;
+            } else {
+                target.right = x;
+                target.rightWeight = static_cast<std::uint64_t>(shares[x].weight);
+                Target &next = targets_[shares[x].target + 1];
+                next.left = x;
+                next.leftWeight = static_cast<std::uint64_t>(to_ - shares[x].weight);
+            }
+        }
+        for (Target &target : targets_) {
+            if (target.wholeBegin == kNone)
+                target.wholeBegin = target.wholeEnd = 0;
         }
     }
 
-    void scale(const std::uint64_t *columns, std::uint64_t rowTotal, std::uint8_t *out)
+    // Adds `weight` times the row (four values a source pixel) scaled across.
+    template <typename Value> void add(const Value *row, std::uint64_t weight)
     {
-        if (!shares_.empty()) {
-            std::fill(sums_.begin(), sums_.end(), 0);
-            for (std::size_t x = 0; x < shares_.size(); ++x) {
-                const Share share = shares_[x];
-                std::uint64_t *sum = &sums_[share.target * kChannels];
-                const std::uint64_t *value = columns + x * kChannels;
-                const auto weight = static_cast<std::uint64_t>(share.weight);
+        std::uint64_t *sum = sums_.data();
+        if (targets_.empty()) {
+            for (std::size_t source : sources_) {
                 for (int c = 0; c < kChannels; ++c)
-                    sum[c] += weight * value[c];
-                if (share.weight < to_) {
-                    const auto rest = static_cast<std::uint64_t>(to_ - share.weight);
-                    for (int c = 0; c < kChannels; ++c)
-                        sum[kChannels + c] += rest * value[c];
-                }
+                    *sum++ += weight * row[source * kChannels + c];
             }
-            divide(sums_.data(), sums_.size(), rowTotal * static_cast<std::uint64_t>(from_), out);
-        } else {
-            for (std::size_t j = 0; j < sources_.size(); ++j)
-                divide(columns + sources_[j] * kChannels, kChannels, rowTotal, out + j * kChannels);
+            return;
         }
+        const auto weightOfWhole = static_cast<std::uint64_t>(to_);
+        for (const Target &target : targets_) {
+            // Four named sums, so they stay in registers.
+            std::uint64_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+            for (const Value *p = row + target.wholeBegin * kChannels, *end = row + target.wholeEnd * kChannels;
+                 p != end; p += kChannels) {
+                s0 += p[0];
+                s1 += p[1];
+                s2 += p[2];
+                s3 += p[3];
+            }
+            const std::uint64_t whole[kChannels] = { s0, s1, s2, s3 };
+            for (int c = 0; c < kChannels; ++c) {
+                *sum++ += weight
+                    * (whole[c] * weightOfWhole + target.leftWeight * row[target.left * kChannels + c]
+                        + target.rightWeight * row[target.right * kChannels + c]);
+            }
+        }
+    }
+
+    // Writes the sums added since the last emit, divided by the total of
+    // the weights given to add(), and starts afresh.
+    void emit(std::uint64_t totalWeight, std::uint8_t *out)
+    {
+        const Divider divide(totalWeight * static_cast<std::uint64_t>(targets_.empty() ? 1 : from_));
+        for (std::size_t i = 0; i < sums_.size(); ++i)
+            out[i] = divide(sums_[i]);
+        std::fill(sums_.begin(), sums_.end(), 0);
     }
 
 private:
-    static void divide(const std::uint64_t *sums, std::size_t count, std::uint64_t total, std::uint8_t *out)
-    {
-        const std::uint64_t half = total / 2;
-        for (std::size_t i = 0; i < count; ++i)
-            out[i] = static_cast<std::uint8_t>((sums[i] + half) / total);
-    }
+    struct Target {
+        std::size_t wholeBegin;
+        std::size_t wholeEnd;
+        std::size_t left; // any column when leftWeight is 0
+        std::size_t right;
+        std::uint64_t leftWeight;
+        std::uint64_t rightWeight;
+    };
 
     std::int64_t from_;
     std::int64_t to_;
-    std::vector<Share> shares_;
+    std::vector<Target> targets_;
     std::vector<std::size_t> sources_;
     std::vector<std::uint64_t> sums_;
 };
+
+// sums[i] += bytes[i]: the inner loop of every shrink, over all source bytes.
+void addBytes(std::uint16_t *sums, const std::uint8_t *bytes, std::size_t count)
+{
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 16 <= count; i += 16) {
+        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+        auto *sum = reinterpret_cast<__m128i *>(sums + i);
+        _mm_storeu_si128(sum, _mm_add_epi16(_mm_loadu_si128(sum), _mm_unpacklo_epi8(in, zero)));
+        _mm_storeu_si128(sum + 1, _mm_add_epi16(_mm_loadu_si128(sum + 1), _mm_unpackhi_epi8(in, zero)));
+    }
+#endif
+    for (; i < count; ++i)
+        sums[i] = static_cast<std::uint16_t>(sums[i] + bytes[i]);
+}
 
 const std::uint8_t *rowBytes(const Raster &raster, std::size_t y)
 {
@@ -117,53 +209,57 @@ void shrinkRows(const Raster &source, Raster &target)
     const std::size_t rowLength = static_cast<std::size_t>(source.width) * kChannels;
     const std::int64_t from = source.height;
     const std::int64_t to = target.height;
+    const auto weightOfWhole = static_cast<std::uint64_t>(to);
     const std::vector<Share> shares = boxShares(from, to);
     RowScaler across(source.width, target.width);
 
     // Rows lying wholly inside the current target row are added unweighted
-    // (the common case, and cheap); they carry weight `to` each, applied
-    // when they are folded into `columns`. 32-bit sums of bytes hold 2^24
-    // rows safely.
-    constexpr std::uint32_t kMaxWholeRows = 1u << 24;
-    std::vector<std::uint32_t> whole(rowLength, 0);
-    std::uint32_t wholeRows = 0;
-    std::vector<std::uint64_t> columns(rowLength, 0);
+    // (most rows) into 16-bit sums, which hold 257 rows of bytes; older ones
+    // move on into `whole`. A row split between two targets is only pointed
+    // at, and weighted when its target row is finished.
+    constexpr unsigned kRecentRows = 256;
+    std::vector<std::uint16_t> recent(rowLength, 0);
+    unsigned recentRows = 0;
+    std::vector<std::uint64_t> whole(rowLength, 0);
+    bool wholeUsed = false;
+    const std::uint8_t *top = nullptr;
+    std::uint64_t topWeight = 0;
 
-    auto foldWhole = [&] {
-        if (wholeRows == 0)
-            return;
-        for (std::size_t i = 0; i < rowLength; ++i) {
-            columns[i] += static_cast<std::uint64_t>(whole[i]) * static_cast<std::uint64_t>(to);
-            whole[i] = 0;
+    auto finish = [&](std::size_t row, const std::uint8_t *bottom, std::uint64_t bottomWeight) {
+        across.add(recent.data(), weightOfWhole);
+        std::fill(recent.begin(), recent.end(), 0);
+        recentRows = 0;
+        if (wholeUsed) {
+            across.add(whole.data(), weightOfWhole);
+            std::fill(whole.begin(), whole.end(), 0);
+            wholeUsed = false;
         }
-        wholeRows = 0;
-    };
-    auto finish = [&](std::size_t row) {
-        foldWhole();
-        across.scale(columns.data(), static_cast<std::uint64_t>(from), rowBytes(target, row));
+        if (top)
+            across.add(top, topWeight);
+        if (bottom)
+            across.add(bottom, bottomWeight);
+        top = nullptr;
+        across.emit(static_cast<std::uint64_t>(from), rowBytes(target, row));
     };
 
     for (std::int64_t y = 0; y < from; ++y) {
         const std::uint8_t *bytes = rowBytes(source, static_cast<std::size_t>(y));
         const Share share = shares[y];
         if (share.weight == to) {
-            std::uint32_t *sum = whole.data();
-            for (std::size_t i = 0; i < rowLength; ++i)
-                sum[i] += bytes[i];
-            if (++wholeRows == kMaxWholeRows)
-                foldWhole();
-            if ((y + 1) * to == static_cast<std::int64_t>(share.target + 1) * from) {
-                finish(share.target);
-                std::fill(columns.begin(), columns.end(), 0);
+            addBytes(recent.data(), bytes, rowLength);
+            if (++recentRows == kRecentRows) {
+                for (std::size_t i = 0; i < rowLength; ++i)
+                    whole[i] += recent[i];
+                std::fill(recent.begin(), recent.end(), 0);
+                recentRows = 0;
+                wholeUsed = true;
             }
+            if ((y + 1) * to == static_cast<std::int64_t>(share.target + 1) * from)
+                finish(share.target, nullptr, 0);
         } else {
-            const auto weight = static_cast<std::uint64_t>(share.weight);
-            const auto rest = static_cast<std::uint64_t>(to - share.weight);
-            for (std::size_t i = 0; i < rowLength; ++i)
-                columns[i] += weight * bytes[i];
-            finish(share.target);
-            for (std::size_t i = 0; i < rowLength; ++i)
-                columns[i] = rest * bytes[i];
+            finish(share.target, bytes, static_cast<std::uint64_t>(share.weight));
+            top = bytes;
+            topWeight = static_cast<std::uint64_t>(to - share.weight);
         }
     }
 }
@@ -172,7 +268,6 @@ void shrinkRows(const Raster &source, Raster &target)
 // under its centre, scaled across once and copied for the repeats.
 void growRows(const Raster &source, Raster &target)
 {
-    const std::size_t rowLength = static_cast<std::size_t>(source.width) * kChannels;
     const std::size_t targetRowBytes = static_cast<std::size_t>(target.width) * kChannels;
     const std::vector<std::size_t> sources = nearestSources(source.height, target.height);
     const bool sameWidth = source.width == target.width;
@@ -180,7 +275,6 @@ void growRows(const Raster &source, Raster &target)
     const std::vector<std::size_t> columnsOf
         = growAcross ? nearestSources(source.width, target.width) : std::vector<std::size_t> {};
     RowScaler across(source.width, target.width);
-    std::vector<std::uint64_t> columns;
 
     for (std::size_t row = 0; row < sources.size(); ++row) {
         std::uint8_t *out = rowBytes(target, row);
@@ -196,9 +290,8 @@ void growRows(const Raster &source, Raster &target)
             for (std::size_t j = 0; j < columnsOf.size(); ++j)
                 outPixels[j] = in[columnsOf[j]];
         } else {
-            const std::uint8_t *bytes = rowBytes(source, sources[row]);
-            columns.assign(bytes, bytes + rowLength);
-            across.scale(columns.data(), 1, out);
+            across.add(rowBytes(source, sources[row]), 1);
+            across.emit(1, out);
         }
     }
 }
