@@ -128,7 +128,8 @@ int decodeInto(Decoder &decoder, std::uint32_t *pixels)
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : kNativePixelSpace;
     jpeg_start_decompress(&info);
-    if (info.output_components != 4)
+    // The pixels were sized from the header; nothing here scales.
+    if (info.output_components != 4 || info.output_width != info.image_width || info.output_height != info.image_height)
         ERREXIT(&info, JERR_CONVERSION_NOTIMPL);
     const std::size_t width = info.output_width;
     while (info.output_scanline < info.output_height) {

@@ -13,8 +13,8 @@ namespace formats {
 namespace {
 
 // Each channel byte is averaged on its own, so the byte order of a pixel
-// does not matter and opaque stays exactly opaque (every weight sum is a
-// whole multiple of 255 over its total).
+// does not matter, and opaque stays exactly opaque: all-255 alpha sums to
+// 255 times the total weight, which divides back to 255.
 constexpr int kChannels = 4;
 
 // One source cell of a shrink from `from` cells to `to` (to <= from). In
