@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QRect>
 #include <QWidget>
+#include <cstdlib>
 #include <string>
 
 namespace controls_test {
@@ -37,6 +38,20 @@ inline int countColour(const QImage &image, const QColor &colour)
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
             n += QColor(image.pixel(x, y)) == colour;
+    return n;
+}
+
+// Pixels within `tolerance` of `colour` in every channel: antialiased text
+// has few pixels of the exact pen colour.
+inline int countNear(const QImage &image, const QColor &colour, int tolerance)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c(image.pixel(x, y));
+            n += std::abs(c.red() - colour.red()) <= tolerance && std::abs(c.green() - colour.green()) <= tolerance
+                && std::abs(c.blue() - colour.blue()) <= tolerance;
+        }
     return n;
 }
 
