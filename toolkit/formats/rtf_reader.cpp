@@ -131,6 +131,12 @@ int hexValue(std::uint8_t c)
     return -1;
 }
 
+// Text that needs no decoding and holds no character the syntax uses.
+bool isPlainAscii(std::uint8_t c)
+{
+    return c >= 0x20 && c < 0x80 && c != '{' && c != '}' && c != '\\';
+}
+
 enum class Destination { Body, FontTable, ColorTable, Skip };
 
 enum class Word {
@@ -327,6 +333,7 @@ private:
     void textByte(std::uint8_t byte);
     void text(char32_t c);
     void bodyText(char32_t c);
+    void bodyAscii();
     void endParagraph();
     void storeParagraph(const GroupState &s);
     void finish();
@@ -390,6 +397,8 @@ std::optional<RichDocument> RtfParser::read()
         default:
             if (pendingSkip_ > 0)
                 --pendingSkip_;
+            else if (isPlainAscii(c) && top().destination == Destination::Body)
+                bodyAscii();
             else
                 textByte(c);
             break;
@@ -814,6 +823,32 @@ void RtfParser::bodyText(char32_t c)
     const std::size_t before = out.size();
     appendUtf8(out, c);
     charge(out.size() - before);
+}
+
+// Takes the whole stretch of plain text that starts just before pos_ at
+// once: most of a description is such text.
+void RtfParser::bodyAscii()
+{
+    const std::size_t start = pos_ - 1;
+    while (pos_ < in_.size() && isPlainAscii(in_[pos_]))
+        ++pos_;
+    if (highSurrogate_ != 0) {
+        highSurrogate_ = 0;
+        bodyText(0xFFFD);
+    }
+    const std::size_t length = pos_ - start;
+    if (cost_ + length > kMaxDocumentBytes) {
+        failed_ = true;
+        return;
+    }
+    refreshFormat();
+    if (!continueRun_) {
+        charge(sizeof(TextRun) + (format_.fontFamily ? format_.fontFamily->size() : 0));
+        paragraph_.runs.push_back(TextRun { {}, format_ });
+        continueRun_ = true;
+    }
+    paragraph_.runs.back().text.append(reinterpret_cast<const char *>(in_.data()) + start, length);
+    charge(length);
 }
 
 void RtfParser::refreshFormat()
