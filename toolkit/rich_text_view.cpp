@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QStringList>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -53,8 +54,17 @@ QTextBlockFormat blockFormat(const formats::Paragraph &paragraph)
 QTextCharFormat charFormat(const formats::CharFormat &run, const QFont &boxFont, const QColor &boxColor)
 {
     QFont font = boxFont;
-    if (run.fontFamily)
-        font.setFamilies({ QString::fromStdString(*run.fontFamily) });
+    if (run.fontFamily) {
+        // Cyrillic files name fonts as Windows lists them for that script
+        // ("Arial CYR"); Windows shows those in the plain family, and a
+        // family this machine lacks falls back to the box's own.
+        const QString family = QString::fromStdString(*run.fontFamily);
+        QStringList families { family };
+        if (family.endsWith(QLatin1String(" CYR")))
+            families.append(family.chopped(4));
+        families.append(boxFont.families().value(0, boxFont.family()));
+        font.setFamilies(families);
+    }
     if (run.sizeHalfPoints)
         font.setPixelSize(std::max(1, (*run.sizeHalfPoints * 96 + 72) / 144));
     if (run.bold)

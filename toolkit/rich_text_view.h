@@ -16,8 +16,9 @@ namespace vcl {
 // Replaces the whole of doc with content: a block per paragraph, with its
 // alignment, indents and spacing (twips at 96 dpi), and a fragment per run.
 // What a run leaves unset comes from the box: boxFont for the family and
-// size, boxColor for the text; bold, italic, underline and strike add to the
-// box font's own.
+// size, boxColor for the text; a run's family that the machine lacks falls
+// back to the box's; bold, italic, underline and strike add to the box
+// font's own, so plain text shows exactly in the box font.
 void renderRichDocument(
     QTextDocument &doc, const formats::RichDocument &content, const QFont &boxFont, const QColor &boxColor);
 

@@ -106,7 +106,8 @@ TEST(RichTextView, ReplacesTheDocumentWithParagraphsAndRuns)
     EXPECT_TRUE(x.fontStrikeOut());
     // 10 points at 96 dpi.
     EXPECT_EQ(x.intProperty(QTextFormat::FontPixelSize), 13);
-    EXPECT_EQ(x.fontFamilies().toStringList(), QStringList { QStringLiteral("Courier New") });
+    EXPECT_EQ(
+        x.fontFamilies().toStringList(), (QStringList { QStringLiteral("Courier New"), QStringLiteral("Tahoma") }));
     EXPECT_EQ(x.foreground().color(), QColor(255, 0, 0));
     EXPECT_EQ(x.background().color(), QColor(0, 0, 128));
 }
@@ -134,6 +135,8 @@ TEST(RichTextView, ShowsALoadedWordPadFileInTheBoxColours)
     const auto fragments = fragmentsOf(doc.begin());
     ASSERT_EQ(fragments.size(), 5u);
     EXPECT_EQ(fragments[0].charFormat().foreground().color(), kBoxColor);
+    EXPECT_EQ(fragments[0].charFormat().fontFamilies().toStringList(),
+        (QStringList { QStringLiteral("Arial CYR"), QStringLiteral("Arial"), QStringLiteral("Tahoma") }));
     EXPECT_EQ(fragments[1].text(), QStringLiteral("город"));
     EXPECT_EQ(fragments[1].charFormat().fontWeight(), QFont::Bold);
     EXPECT_EQ(fragments[3].charFormat().foreground().color(), QColor(255, 0, 0));

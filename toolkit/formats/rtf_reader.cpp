@@ -566,6 +566,13 @@ void RtfParser::controlWord(std::string_view name, std::optional<int> param)
             if (param)
                 fontEntry_.codePage = supportedCodePage(*param);
             break;
+        case Word::Unicode:
+            if (param)
+                unicode(*param);
+            break;
+        case Word::UnicodeSkip:
+            s.unicodeSkip = std::clamp(param.value_or(1), 0, kMaxUnicodeSkip);
+            break;
         case Word::SkipDestination:
             s.destination = Destination::Skip;
             break;
