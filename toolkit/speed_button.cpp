@@ -71,10 +71,12 @@ void TSpeedButton::takeActionCaption()
 
 void TSpeedButton::Click()
 {
-    if (OnClick)
-        OnClick(this);
-    else if (action_)
-        action_->Execute();
+    guarded([this] {
+        if (OnClick)
+            OnClick(this);
+        else if (action_)
+            action_->Execute();
+    });
 }
 
 void TSpeedButton::mousePressEvent(QMouseEvent *event)
@@ -99,7 +101,7 @@ void TSpeedButton::mouseReleaseEvent(QMouseEvent *event)
     // The state is settled before the click: its handler may open a modal
     // window or disable this very button.
     if (inside)
-        guarded([this] { Click(); });
+        Click();
 }
 
 void TSpeedButton::mouseMoveEvent(QMouseEvent *event)

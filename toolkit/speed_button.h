@@ -33,7 +33,9 @@ public:
     TAction *Action() const;
     void SetAction(TAction *action);
 
-    // What a completed click does: OnClick if set, else the action.
+    // What a completed click does: OnClick if set, else the action. Runs
+    // inside the failure boundary, as it is entered from the event loop
+    // (pointer or accessibility).
     void Click();
 
     TNotifyEvent OnClick;

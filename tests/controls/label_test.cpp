@@ -2,9 +2,12 @@
 #include "panel.h"
 #include "pixels.h"
 
+#include <QApplication>
 #include <QFontInfo>
 #include <QFontMetrics>
+#include <QMouseEvent>
 #include <QStringList>
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace vcl;
@@ -25,6 +28,11 @@ struct WrapCase {
     bool wordWrap;
     std::vector<const char *> lines;
 };
+
+void PrintTo(const WrapCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class WrapLines : public testing::TestWithParam<WrapCase> { };
 
@@ -127,6 +135,11 @@ struct PlaceCase {
     TAlignment alignment;
     TTextLayout layout;
 };
+
+void PrintTo(const PlaceCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class LabelPlacement : public LabelOnPanel, public testing::WithParamInterface<PlaceCase> { };
 
@@ -259,6 +272,35 @@ TEST(Label, CaptionIsExposedToAccessibilityAsUnicode)
     EXPECT_EQ(label.Caption(), cp("МОСКВА"));
     EXPECT_EQ(label.accessibleName(), QString::fromUtf8("МОСКВА"));
     EXPECT_FALSE(label.isWindowed());
+}
+
+} // namespace
+
+namespace {
+
+TEST(Label, SwallowsThePointerWithoutAHandler)
+{
+    // Even a transparent label keeps pointer events from the window beneath.
+    TPanel host(nullptr);
+    host.SetBounds(0, 0, 100, 50);
+    int hostEvents = 0;
+    host.OnMouseDown = [&](TObject *, TMouseButton) { ++hostEvents; };
+    host.OnMouseMove = [&](TObject *) { ++hostEvents; };
+    auto *label = new TLabel(&host);
+    label->SetBounds(10, 10, 50, 20);
+    label->SetTransparent(true);
+    QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), label->mapToGlobal(QPointF(5, 5)), Qt::NoButton, Qt::NoButton,
+        Qt::NoModifier);
+    QApplication::sendEvent(label, &move);
+    QTest::mousePress(label, Qt::RightButton, {}, QPoint(5, 5));
+    QTest::mouseRelease(label, Qt::RightButton, {}, QPoint(5, 5));
+    EXPECT_EQ(hostEvents, 0);
+    QTest::mousePress(&host, Qt::LeftButton, {}, QPoint(80, 40));
+    EXPECT_EQ(hostEvents, 1);
+    // A disabled label lets the window beneath have the pointer.
+    label->SetEnabled(false);
+    QApplication::sendEvent(label, &move);
+    EXPECT_EQ(hostEvents, 2);
 }
 
 } // namespace

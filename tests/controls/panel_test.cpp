@@ -20,6 +20,11 @@ struct BevelCase {
     TColor left0, left1, right0, right1;
 };
 
+void PrintTo(const BevelCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class PanelBevel : public testing::TestWithParam<BevelCase> { };
 
 TEST_P(PanelBevel, DrawsRingsFromTheEdgeInwardsAndFillsTheRest)

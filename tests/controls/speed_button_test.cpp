@@ -73,6 +73,11 @@ struct ClickCase {
     int clicks;
 };
 
+void PrintTo(const ClickCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class ButtonClicks : public ButtonOnPanel, public testing::WithParamInterface<ClickCase> { };
 
 TEST_P(ButtonClicks, CountsOnlyCompletedLeftClicks)
