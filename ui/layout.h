@@ -26,7 +26,7 @@ inline std::string cp(std::string_view utf8)
     return vcl::utf8ToCp1251(utf8);
 }
 
-inline vcl::TFont font(const char *name, int height, bool bold = false, bool italic = false,
+inline vcl::TFont face(const char *name, int height, bool bold = false, bool italic = false,
                        vcl::TColor color = vcl::clr::WindowText)
 {
     vcl::TFont f;

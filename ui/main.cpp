@@ -14,7 +14,7 @@
 
 using namespace vcl;
 using ui::cp;
-using ui::font;
+using ui::face;
 using ui::place;
 
 TForm1 *Form1 = nullptr;
@@ -54,7 +54,7 @@ TLabel *paragraph(TForm1 *form, const char *name, int l, int t, int w, int h, co
 {
     auto *label = place<TLabel>(form, name, l, t, w, h);
     label->SetCaption(cp(text));
-    label->SetFont(font("Tahoma", 11));
+    label->SetFont(face("Tahoma", 11));
     label->SetWordWrap(true);
     label->SetTransparent(true);
     return label;
@@ -71,7 +71,7 @@ TForm1::TForm1()
     SetPosition(TPosition::poScreenCenter);
     SetColor(clr::Teal);
     SetCaption(cp("Турагенство \"ОРВЕНТО\" представляет"));
-    SetFont(font("MS Sans Serif", 11));
+    SetFont(face("MS Sans Serif", 11));
     OnMouseMove = [this](TObject *Sender) { FormMouseMove(Sender); };
 
     Image4 = place<TImage>(this, "Image4", 1, 2, 421, 471);
@@ -87,12 +87,12 @@ TForm1::TForm1()
     Label1 = place<TLabel>(this, "Label1", 4, 11, 0, 0);
     Label1->SetAutoSize(true);
     Label1->SetTransparent(true);
-    Label1->SetFont(font("Tahoma", 19, true, false, clr::Lime));
+    Label1->SetFont(face("Tahoma", 19, true, false, clr::Lime));
     Label1->SetCaption(cp("Поездки по \"ОРВЕНТО\" России"));
 
     Label4 = place<TLabel>(this, "Label4", 69, 110, 70, 19);
     Label4->SetTransparent(true);
-    Label4->SetFont(font("Tahoma", 15, true, false, clr::Red));
+    Label4->SetFont(face("Tahoma", 15, true, false, clr::Red));
     Label4->SetCaption(cp("МОСКВА"));
 
     Label2 = paragraph(this, "Label2", 4, 244, 408, 55, kParagraph1);
@@ -101,13 +101,13 @@ TForm1::TForm1()
 
     Label7 = place<TLabel>(this, "Label7", 29, 362, 197, 17);
     Label7->SetTransparent(true);
-    Label7->SetFont(font("Tahoma", 11, false, false, clr::Purple));
+    Label7->SetFont(face("Tahoma", 11, false, false, clr::Purple));
     Label7->SetCaption(cp("Начальная точка экскурсий - Москва."));
 
     Label8 = place<TLabel>(this, "Label8", 48, 440, 338, 30);
     Label8->SetTransparent(true);
     Label8->SetWordWrap(true);
-    Label8->SetFont(font("Tahoma", 11, false, false, clr::Red));
+    Label8->SetFont(face("Tahoma", 11, false, false, clr::Red));
     Label8->SetCaption(cp(kContacts));
 
     Image3 = place<TImage>(this, "Image3", 27, 97, 44, 41);
@@ -137,7 +137,7 @@ TForm1::TForm1()
     Panel1->SetColor(TColor(187, 253, 170));
 
     Label5 = place<TLabel>(Panel1, "Label5", 2, 2, 152, 27);
-    Label5->SetFont(font("Courier New", 11, true));
+    Label5->SetFont(face("Courier New", 11, true));
     Label5->SetAlignment(TAlignment::taCenter);
     Label5->SetLayout(TTextLayout::tlCenter);
     Label5->SetWordWrap(true);
@@ -149,7 +149,7 @@ TForm1::TForm1()
     Panel3 = place<TPanel>(Panel2, "Panel3", 3, 3, 358, 24);
     Panel3->SetColor(clr::SkyBlue);
 
-    const TFont buttonFont = font("Tahoma", 11, true, false, TColor(148, 34, 176));
+    const TFont buttonFont = face("Tahoma", 11, true, false, TColor(148, 34, 176));
     BitBtn2 = place<TSpeedButton>(Panel3, "BitBtn2", 2, 2, 118, 20);
     BitBtn2->SetFlat(true);
     BitBtn2->SetFont(buttonFont);

@@ -7,7 +7,7 @@
 
 using namespace vcl;
 using ui::cp;
-using ui::font;
+using ui::face;
 using ui::place;
 
 TForm3 *Form3 = nullptr;
@@ -21,7 +21,7 @@ TForm3::TForm3()
     SetCaption(cp("Карта"));
     SetPosition(TPosition::poMainFormCenter);
     SetColor(clr::Teal);
-    SetFont(font("MS Sans Serif", 11));
+    SetFont(face("MS Sans Serif", 11));
 
     Image2 = place<TImage>(this, "Image2", 1, 2, 424, 430);
     ui::showAsset(Image2, assets::Asset::GradientBackground);
@@ -33,7 +33,7 @@ TForm3::TForm3()
     SpeedButton1 = place<TSpeedButton>(this, "SpeedButton1", 314, 9, 98, 33);
     SpeedButton1->SetFlat(true);
     SpeedButton1->SetCaption("OK");
-    SpeedButton1->SetFont(font("Tahoma", 19, true, false, clr::Green));
+    SpeedButton1->SetFont(face("Tahoma", 19, true, false, clr::Green));
     SpeedButton1->OnClick = [this](TObject *Sender) { SpeedButton1Click(Sender); };
 }
 
