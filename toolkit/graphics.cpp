@@ -1,6 +1,7 @@
 #include "graphics.h"
 
 #include <QFontMetrics>
+#include <QPainter>
 #include <cmath>
 
 namespace vcl {
@@ -44,6 +45,13 @@ LineMetrics windowsLineMetrics(const TFont &font)
     }
     const QFontMetrics fm(font.toQFont());
     return {fm.ascent(), fm.descent()};
+}
+
+void drawFontText(QPainter &painter, QPoint baseline, const QString &text, const TFont &font)
+{
+    painter.drawText(baseline, text);
+    if (font.bold && font.name.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0)
+        painter.drawText(baseline + QPoint(1, 0), text);
 }
 
 } // namespace vcl

@@ -5,7 +5,10 @@
 
 #include <QColor>
 #include <QFont>
+#include <QPoint>
 #include <QString>
+
+class QPainter;
 
 namespace vcl {
 
@@ -50,5 +53,12 @@ struct LineMetrics {
     int height() const { return ascent + descent; }
 };
 LineMetrics windowsLineMetrics(const TFont &font);
+
+// Draws one line of text with its baseline at `baseline`, in the painter's
+// pen. The bold Tahoma twin installed here has hardly heavier strokes than
+// its regular face, so bold Tahoma is struck twice, one pixel apart, the way
+// the classic system emboldens a face (its advances stay those of the bold
+// face, which the layouts were measured with).
+void drawFontText(QPainter &painter, QPoint baseline, const QString &text, const TFont &font);
 
 } // namespace vcl

@@ -248,7 +248,7 @@ void TLabel::paintEvent(QPaintEvent *)
             left = (width() - advance) / 2;
         else if (alignment_ == TAlignment::taRightJustify)
             left = width() - advance;
-        painter.drawText(QPoint(left, top + lineMetrics.ascent), line);
+        drawFontText(painter, QPoint(left, top + lineMetrics.ascent), line, font_);
         top += lineMetrics.height();
     }
 }

@@ -179,14 +179,14 @@ void TSpeedButton::paintEvent(QPaintEvent *)
     painter.setFont(qfont);
     if (enabled) {
         painter.setPen(font_.color);
-        painter.drawText(origin, text);
+        drawFontText(painter, origin, text, font_);
     } else {
         // The classic engraved look: a highlight one pixel down-right under
         // the caption in shadow.
         painter.setPen(clr::BtnHighlight);
-        painter.drawText(origin + QPoint(1, 1), text);
+        drawFontText(painter, origin + QPoint(1, 1), text, font_);
         painter.setPen(clr::BtnShadow);
-        painter.drawText(origin, text);
+        drawFontText(painter, origin, text, font_);
     }
 }
 
