@@ -1,5 +1,8 @@
 #include "rich_text_view.h"
 
+#include <QFontInfo>
+#include <QPen>
+
 #include "formats/rich_text.h"
 
 #include <QColor>
@@ -78,7 +81,13 @@ QTextCharFormat charFormat(const formats::CharFormat &run, const QFont &boxFont,
 
     QTextCharFormat format;
     format.setFont(font);
-    format.setForeground(run.color ? rgb(*run.color) : boxColor);
+    const QColor color = run.color ? rgb(*run.color) : boxColor;
+    format.setForeground(color);
+    // The bold Tahoma twin installed here is barely heavier than its
+    // regular face; a thin outline in the text's colour gives it the weight
+    // the labels get from striking it twice.
+    if (run.bold && QFontInfo(font).family().compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0)
+        format.setTextOutline(QPen(color, 0.6));
     if (run.background)
         format.setBackground(rgb(*run.background));
     return format;

@@ -64,7 +64,9 @@ click_in() { # window x y
     xdotool click 1
 }
 
-shot() { [ -n "$shots" ] && import -window root "$shots/$1.png" || true; }
+shot() { # name window
+    if [ -n "$shots" ]; then import -window "$2" "$shots/$1.png" || true; fi
+}
 
 cd "$data"
 "$binary" >"$log" 2>&1 &
@@ -79,12 +81,12 @@ xwininfo -id "$main" | grep -q "Height: 471" || fail "main window is not 471 hig
 # Point at Yaroslavl, then press it: the town window opens.
 xdotool mousemove --window "$main" 86 159
 sleep 0.3
-shot main-window
+shot main-window "$main"
 click_in "$main" 86 159
 wait_size 719 464 1 || fail "town window did not open"
 town="$(window_of_size 719 464)"
 sleep 0.5
-shot town-window
+shot town-window "$town"
 
 # Next photo: the photo area changes.
 before="$(import -window "$town" -crop 285x225+12+163 +repage rgb:- | md5sum)"
@@ -102,7 +104,7 @@ click_in "$town" 415 444
 wait_window "Карта" 1 || fail "map window did not open"
 map="$(xdotool search --onlyvisible --name '^Карта$' | head -1)"
 sleep 0.3
-shot map-window
+shot map-window "$map"
 click_in "$map" 363 25
 wait_window "Карта" 0 || fail "map window did not close with OK"
 
