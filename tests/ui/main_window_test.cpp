@@ -146,6 +146,17 @@ TEST_F(MainWindowTest, MapButtonShowsTheMapModally)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+TEST_F(MainWindowTest, MinimiseAndRestoreBringItBackAsItWas)
+{
+    moveOver(Form1->marker(9));
+    brochure::click(Form1->BitBtn2);
+    EXPECT_TRUE(testutil::waitUntil([] { return Form1->isMinimized(); }));
+    Form1->showNormal(); // what the taskbar button does
+    EXPECT_TRUE(testutil::waitUntil([] { return !Form1->isMinimized() && Form1->isVisible(); }));
+    EXPECT_EQ(Form1->size(), QSize(421, 471));
+    EXPECT_EQ(shown(Form1->Label5), "ВЛАДИМИР");
+}
+
 TEST_F(MainWindowTest, NoControlTakesTheKeyboard)
 {
     for (QWidget *w : Form1->findChildren<QWidget *>())
