@@ -1,6 +1,11 @@
 #include "icon_writer.h"
 
+#include "image_writer.h"
+
 namespace assetgen {
+
+using imagewrite::put16;
+using imagewrite::put32;
 
 const std::array<std::uint32_t, 16> kStandardPalette = {
     0x000000,
@@ -20,22 +25,6 @@ const std::array<std::uint32_t, 16> kStandardPalette = {
     0x00FFFF,
     0xFFFFFF,
 };
-
-namespace {
-
-void put16(std::vector<std::uint8_t> &out, std::uint32_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void put32(std::vector<std::uint8_t> &out, std::uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
-
-} // namespace
 
 std::vector<std::uint8_t> writeIcon(const IconPixels &pixels)
 {

@@ -9,22 +9,13 @@
 
 namespace demodata {
 
+using imagewrite::put16;
+using imagewrite::put32;
+
 namespace {
 
 constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiRle8 = 1;
-
-void put16(std::vector<std::uint8_t> &out, std::uint32_t v)
-{
-    out.push_back(static_cast<std::uint8_t>(v));
-    out.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void put32(std::vector<std::uint8_t> &out, std::uint32_t v)
-{
-    put16(out, v & 0xFFFF);
-    put16(out, v >> 16);
-}
 
 void patch32(std::vector<std::uint8_t> &out, std::size_t at, std::uint32_t v)
 {

@@ -8,8 +8,6 @@
 
 namespace imagewrite {
 
-namespace {
-
 void put16(std::vector<std::uint8_t> &out, std::uint32_t v)
 {
     out.push_back(static_cast<std::uint8_t>(v));
@@ -21,6 +19,8 @@ void put32(std::vector<std::uint8_t> &out, std::uint32_t v)
     put16(out, v & 0xFFFF);
     put16(out, v >> 16);
 }
+
+namespace {
 
 // Compression errors can only come from our own misuse here; end the
 // generator with a message rather than unwind through libjpeg.

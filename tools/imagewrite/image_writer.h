@@ -12,6 +12,11 @@
 
 namespace imagewrite {
 
+// Appends a little-endian 16- or 32-bit value, as every Windows picture
+// format stores its numbers.
+void put16(std::vector<std::uint8_t> &out, std::uint32_t value);
+void put32(std::vector<std::uint8_t> &out, std::uint32_t value);
+
 // A classic 24-bit Windows bitmap: 14-byte file header, 40-byte info
 // header, pixels at offset 54, rows bottom-up padded to four bytes.
 std::vector<std::uint8_t> bmp24(const formats::Raster &image);
