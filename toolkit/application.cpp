@@ -7,8 +7,10 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QTranslator>
 
 namespace vcl {
 
@@ -41,9 +43,29 @@ TApplication::~TApplication()
         Application = nullptr;
 }
 
+namespace {
+
+// The interface is Russian whatever the user's locale, so Qt's own texts
+// (the error box's button) are too, where Qt's translations are installed.
+void installQtRussian()
+{
+    const QString name = QStringLiteral("orvento-qtbase-ru");
+    if (qApp->findChild<QTranslator *>(name))
+        return;
+    auto *translator = new QTranslator(qApp);
+    translator->setObjectName(name);
+    if (translator->load(QStringLiteral("qtbase_ru"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QCoreApplication::installTranslator(translator);
+    else
+        delete translator;
+}
+
+} // namespace
+
 void TApplication::Initialize()
 {
     setUpToolkit();
+    installQtRussian();
     // The main form's close ends the program, not the last window closed.
     QApplication::setQuitOnLastWindowClosed(false);
 }
