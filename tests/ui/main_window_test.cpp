@@ -9,6 +9,9 @@
 #include "panel.h"
 #include "map.h"
 #include "pics.h"
+#include "rich_edit.h"
+
+#include <QTextEdit>
 #include "qt_test_util.h"
 #include "rtl/text.h"
 #include "speed_button.h"
@@ -146,6 +149,15 @@ TEST_F(MainWindowTest, MapButtonShowsTheMapModally)
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
 }
 
+TEST_F(MainWindowTest, LeavingTheWindowKeepsTheLastName)
+{
+    moveOver(Form1->marker(13));
+    QEvent leave(QEvent::Leave);
+    QApplication::sendEvent(Form1->marker(13), &leave);
+    QApplication::sendEvent(Form1, &leave);
+    EXPECT_EQ(shown(Form1->Label5), "РЫБИНСК");
+}
+
 TEST_F(MainWindowTest, MinimiseAndRestoreBringItBackAsItWas)
 {
     moveOver(Form1->marker(9));
@@ -175,6 +187,13 @@ TEST_F(MainWindowTest, ScreenReadersReadLabelsButtonsAndCaption)
     EXPECT_EQ(text(Form1), "Турагенство \"ОРВЕНТО\" представляет");
     Form2->BitBtn1->SetEnabled(false);
     EXPECT_TRUE(QAccessible::queryAccessibleInterface(Form2->BitBtn1)->state().disabled);
+    // The description box exposes its text.
+    Form2->RichEdit1->Lines().LoadFromFile("yar.txt");
+    ASSERT_FALSE(Form2->RichEdit1->editor()->toPlainText().isEmpty());
+    QAccessibleInterface *box = QAccessible::queryAccessibleInterface(Form2->RichEdit1->editor());
+    ASSERT_TRUE(box && box->textInterface());
+    EXPECT_EQ(box->textInterface()->text(0, box->textInterface()->characterCount()),
+              Form2->RichEdit1->editor()->toPlainText());
 }
 
 // Last: "ВЫХОД" closes the main window and ends the event loop with 0.
