@@ -1,5 +1,6 @@
 #include "formats/jpeg_reader.h"
 
+#include "formats/scale.h"
 #include "rtl/exceptions.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <new>
+#include <vector>
 
 // jpeglib.h needs FILE and size_t declared first.
 #include <jerror.h>
@@ -20,6 +22,7 @@ namespace {
 // A second net under checkPictureSize: libjpeg's own working memory
 // (coefficient buffers of progressive files, mostly) stays below this.
 constexpr long kMaxDecoderMemory = 512L * 1024 * 1024;
+static_assert(kMaxPixels * 4 < kMaxDecoderMemory, "a picture at the pixel limit must leave the decoder some memory");
 
 // A progressive file may legally repeat scans; each one costs a pass over the
 // whole coefficient buffer, so thousands of them would hang the window. No
@@ -115,9 +118,9 @@ void cmykToRgb(std::uint32_t *pixels, std::size_t count, bool inverted)
     }
 }
 
-// Decodes the whole image into pixels (output_width * output_height of
-// them, rows top-down). Returns 0 or the failure's message code.
-int decodeInto(Decoder &decoder, std::uint32_t *pixels)
+// Starts decompressing into 32-bit pixels at full size. Returns 0 or the
+// failure's message code.
+int startDecoder(Decoder &decoder)
 {
     if (setjmp(decoder.jump))
         return decoder.failure;
@@ -131,20 +134,40 @@ int decodeInto(Decoder &decoder, std::uint32_t *pixels)
     // The pixels were sized from the header; nothing here scales.
     if (info.output_components != 4 || info.output_width != info.image_width || info.output_height != info.image_height)
         ERREXIT(&info, JERR_CONVERSION_NOTIMPL);
+    return 0;
+}
+
+// Decodes the next `count` rows (no more than are left) into `pixels`, one
+// after the other, as 0xFFRRGGBB. Returns 0 or the failure's message code.
+int readRows(Decoder &decoder, std::uint32_t *pixels, JDIMENSION count)
+{
+    if (setjmp(decoder.jump))
+        return decoder.failure;
+    jpeg_decompress_struct &info = decoder.info;
     const std::size_t width = info.output_width;
-    while (info.output_scanline < info.output_height) {
+    const bool cmyk = info.out_color_space == JCS_CMYK;
+    for (JDIMENSION done = 0; done < count;) {
         JSAMPROW rows[16];
-        const JDIMENSION first = info.output_scanline;
-        const JDIMENSION wanted = std::min<JDIMENSION>(16, info.output_height - first);
+        const JDIMENSION wanted = std::min<JDIMENSION>(16, count - done);
         for (JDIMENSION i = 0; i < wanted; ++i)
-            rows[i] = reinterpret_cast<JSAMPROW>(pixels + (first + i) * width);
+            rows[i] = reinterpret_cast<JSAMPROW>(pixels + (done + i) * width);
         const JDIMENSION got = jpeg_read_scanlines(&info, rows, wanted);
         if (cmyk)
-            cmykToRgb(pixels + first * width, got * width, info.saw_Adobe_marker);
+            cmykToRgb(pixels + done * width, got * width, info.saw_Adobe_marker);
+        done += got;
     }
+    return 0;
+}
+
+// Decodes the whole image into pixels (output_width * output_height of
+// them, rows top-down). Returns 0 or the failure's message code.
+int decodeInto(Decoder &decoder, std::uint32_t *pixels)
+{
+    if (int failure = startDecoder(decoder))
+        return failure;
     // No jpeg_finish_decompress: every pixel is in, and whatever follows the
     // last scan (stray bytes, a second image) must not fail the picture.
-    return 0;
+    return readRows(decoder, pixels, decoder.info.output_height);
 }
 
 // Destroys the decompressor when the C++ frame that owns it is left.
@@ -209,9 +232,44 @@ Raster decodeJpeg(std::span<const std::uint8_t> bytes, Raster reuse)
     } catch (const std::bad_alloc &) {
         throw vcl::EOSError::outOfMemory();
     }
+    // The pixels count against the decoder's budget: a progressive file near
+    // the pixel limit would otherwise add its coefficient buffers on top of
+    // them (400 MB of pixels plus 300 MB of coefficients).
+    decoder.info.mem->max_memory_to_use = kMaxDecoderMemory - static_cast<long>(count * sizeof(std::uint32_t));
     if (int failure = decodeInto(decoder, result.pixels.data()))
         throw vcl::EJPEG(classicJpegMessageCode(failure));
     return result;
+}
+
+Raster decodeJpegScaled(std::span<const std::uint8_t> bytes, int width, int height)
+{
+    Decoder decoder {};
+    DecoderGuard guard(decoder);
+    open(decoder, bytes);
+    const auto sourceWidth = static_cast<int>(decoder.info.image_width);
+    const auto sourceHeight = static_cast<int>(decoder.info.image_height);
+    StreamScaler scaler(sourceWidth, sourceHeight, false, width, height);
+    if (width <= 0 || height <= 0)
+        return scaler.take(); // nothing to draw: the image is not decoded
+
+    // A strip small enough to stay in the cache between the decoder writing
+    // it and the scaler reading it.
+    constexpr JDIMENSION kStripRows = 16;
+    std::vector<std::uint32_t, DefaultInitAllocator<std::uint32_t>> strip;
+    try {
+        strip.resize(static_cast<std::size_t>(kStripRows) * static_cast<std::size_t>(sourceWidth));
+    } catch (const std::bad_alloc &) {
+        throw vcl::EOSError::outOfMemory();
+    }
+    if (int failure = startDecoder(decoder))
+        throw vcl::EJPEG(classicJpegMessageCode(failure));
+    while (decoder.info.output_scanline < decoder.info.output_height) {
+        const JDIMENSION count = std::min(kStripRows, decoder.info.output_height - decoder.info.output_scanline);
+        if (int failure = readRows(decoder, strip.data(), count))
+            throw vcl::EJPEG(classicJpegMessageCode(failure));
+        scaler.addRows(strip.data(), static_cast<int>(count));
+    }
+    return scaler.take();
 }
 
 } // namespace formats

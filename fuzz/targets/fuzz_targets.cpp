@@ -1,0 +1,135 @@
+#include "fuzz_targets.h"
+
+#include "formats/bmp_reader.h"
+#include "formats/icon_reader.h"
+#include "formats/jpeg_reader.h"
+#include "formats/plain_text_reader.h"
+#include "formats/rich_text.h"
+#include "formats/rtf_reader.h"
+#include "formats/scale.h"
+#include "rtl/exceptions.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <typeinfo>
+
+namespace fuzz {
+
+namespace {
+
+[[noreturn]] void broken(const char *what)
+{
+    std::fprintf(stderr, "fuzz target: %s\n", what);
+    std::abort();
+}
+
+// A picture a reader hands back must be whole: its pixels exactly fill it,
+// within the size the readers promise never to exceed.
+void checkRaster(const formats::Raster &raster)
+{
+    if (raster.width < 0 || raster.height < 0)
+        broken("negative picture size");
+    if (static_cast<std::int64_t>(raster.width) * raster.height > formats::kMaxPixels)
+        broken("picture above the pixel limit");
+    if (raster.pixels.size() != static_cast<std::size_t>(raster.width) * raster.height)
+        broken("pixel count does not match the picture size");
+}
+
+// What a picture control does with a picture on its first paint: scale it
+// once to the control (the photo frame and the arms frame).
+void paint(const formats::Raster &raster)
+{
+    checkRaster(raster);
+    if (raster.empty())
+        return;
+    for (auto [w, h] : { std::pair { 285, 225 }, std::pair { 114, 125 } }) {
+        const formats::Raster scaled = formats::scaleRaster(raster, w, h);
+        if (scaled.width != w || scaled.height != h || scaled.pixels.size() != std::size_t(w) * h)
+            broken("scaled picture has the wrong size");
+    }
+}
+
+void checkDocument(const formats::RichDocument &document)
+{
+    if (document.paragraphs.empty())
+        broken("a document without paragraphs");
+    std::size_t bytes = 0;
+    for (const formats::Paragraph &paragraph : document.paragraphs)
+        for (const formats::TextRun &run : paragraph.runs)
+            bytes += run.text.size();
+    if (bytes > formats::kMaxDocumentBytes)
+        broken("document text above the document limit");
+    (void)document.plainText();
+}
+
+// Runs `read`, turning the failures the reader may meet into their texts;
+// `Allowed...` are the failure classes it may throw. Any other exception,
+// std::bad_alloc included, is a finding.
+template <typename... Allowed, typename Read> std::string guarded(Read read)
+{
+    try {
+        read();
+        return {};
+    } catch (const vcl::Exception &failure) {
+        if (!(... || (dynamic_cast<const Allowed *>(&failure) != nullptr)))
+            broken(typeid(failure).name());
+        if (failure.Message().empty())
+            broken("a failure without a text");
+        return failure.Message();
+    } catch (const std::exception &other) {
+        broken(other.what());
+    } catch (...) {
+        broken("an exception of no known class");
+    }
+}
+
+} // namespace
+
+std::string runBitmap(Bytes bytes)
+{
+    return guarded<vcl::EInvalidGraphic, vcl::EReadError, vcl::EOSError>([&] { paint(formats::readBitmap(bytes)); });
+}
+
+// As a JPEG picture does: the header when the file loads, the decode into the
+// one shared scratch buffer when it is first drawn, then the scaling.
+std::string runJpeg(Bytes bytes)
+{
+    static formats::Raster scratch;
+    return guarded<vcl::EJPEG, vcl::EOSError>([&] {
+        const formats::JpegHeader header = formats::readJpegHeader(bytes);
+        if (header.width <= 0 || header.height <= 0)
+            broken("a JPEG header without a size");
+        scratch = formats::decodeJpeg(bytes, std::move(scratch));
+        if (scratch.width != header.width || scratch.height != header.height)
+            broken("decoded size differs from the header's");
+        paint(scratch);
+    });
+}
+
+std::string runIcon(Bytes bytes)
+{
+    return guarded<vcl::EInvalidGraphic, vcl::EReadError, vcl::EOSError>([&] {
+        for (const formats::Raster &image : formats::readIconImages(bytes))
+            checkRaster(image);
+        paint(formats::readIcon(bytes));
+    });
+}
+
+std::string runRichText(Bytes bytes)
+{
+    guarded<>([&] {
+        if (const auto document = formats::readRtf(bytes))
+            checkDocument(*document);
+    });
+    return guarded<vcl::EOutOfResources>([&] { checkDocument(formats::loadDescription(bytes)); });
+}
+
+std::string runPlainText(Bytes bytes)
+{
+    return guarded<>([&] {
+        if (const auto document = formats::readPlainText(bytes))
+            checkDocument(*document);
+    });
+}
+
+} // namespace fuzz

@@ -1,0 +1,36 @@
+#pragma once
+
+// The entry functions of the fuzz targets. Each runs the bytes through one
+// reader the way the brochure does and returns the failure text it met ("" on
+// success). Anything a reader must never do (throw outside its failure
+// classes, hand back a broken picture or document) aborts, so the fuzzer and
+// the corpus replay both see it as a crash.
+
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace fuzz {
+
+using Bytes = std::span<const std::uint8_t>;
+
+std::string runBitmap(Bytes bytes);
+std::string runJpeg(Bytes bytes);
+std::string runIcon(Bytes bytes);
+std::string runRichText(Bytes bytes);
+std::string runPlainText(Bytes bytes);
+
+struct Target {
+    const char *name; // also the folder of its corpus under fuzz/corpus/
+    std::string (*run)(Bytes);
+};
+
+inline constexpr Target kTargets[] = {
+    { "bitmap", runBitmap },
+    { "jpeg", runJpeg },
+    { "icon", runIcon },
+    { "richtext", runRichText },
+    { "plaintext", runPlainText },
+};
+
+} // namespace fuzz

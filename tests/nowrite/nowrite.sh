@@ -1,0 +1,225 @@
+#!/usr/bin/env bash
+# Proves that the brochure never writes into its data folder. The real binary
+# runs under Xvfb on a copy of the demo data while strace logs every file
+# system call that can create, open, change or remove a file; a session opens
+# every town, steps its photos back and forth, opens the map and exits. Any
+# write-mode open (O_WRONLY, O_RDWR, O_CREAT, O_TRUNC) or change of a path in
+# the data folder fails the test. The same session then runs with the folder
+# read-only (a read-only bind mount when root, which ignores permissions;
+# chmod otherwise) and must work just as well.
+# usage: nowrite.sh BINARY DEMO_DATA_DIR
+set -euo pipefail
+
+if [ "${1:-}" = --read-only-mount ]; then
+    # Inside a private mount namespace: the copy becomes read-only for root too.
+    shift
+    mount --bind "$2" "$2"
+    mount -o remount,ro,bind "$2"
+    exec "$0" --session "$@"
+fi
+
+if [ -z "${NOWRITE_UNDER_XVFB:-}" ]; then
+    export NOWRITE_UNDER_XVFB=1
+    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
+fi
+
+cleanup() {
+    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+    [ -n "${work:-}" ] && chmod -R u+w "$work" 2>/dev/null && rm -rf "$work"
+    return 0
+}
+trap cleanup EXIT
+
+fail() { echo "NOWRITE FAIL: $*" >&2; [ -n "${applog:-}" ] && cat "$applog" >&2; exit 1; }
+
+# --- one session of the real program ----------------------------------------
+
+wait_window() { # name visible(1)/gone(0)
+    for _ in $(seq 1 200); do
+        if xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; then
+            [ "$2" = 1 ] && return 0
+        else
+            [ "$2" = 0 ] && return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+window_of_size() { # width height
+    for id in $(xdotool search --onlyvisible --class orvento 2>/dev/null); do
+        if xwininfo -id "$id" | grep -q "Width: $1" && xwininfo -id "$id" | grep -q "Height: $2"; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+wait_size() { # width height visible(1)/gone(0)
+    for _ in $(seq 1 200); do
+        if window_of_size "$1" "$2" >/dev/null; then
+            [ "$3" = 1 ] && return 0
+        else
+            [ "$3" = 0 ] && return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+click_in() { # window x y
+    xdotool mousemove --window "$1" "$2" "$3"
+    sleep 0.15
+    xdotool click 1
+}
+
+photo() { import -window "$1" -crop 285x225+12+163 +repage rgb:- | md5sum; }
+
+# An error box carries the application's title as its caption.
+no_error_box() {
+    if xdotool search --onlyvisible --name '^Турагентсво "ОРВЕНТО"$' >/dev/null 2>&1; then
+        fail "$1: an error box appeared"
+    fi
+}
+
+# Marker positions (centres) of the twelve towns on the main window, by tag.
+markers=("" "86 159" "128 171" "176 175" "226 175" "283 170" "335 158" "377 138" "369 95" "316 75"
+    "264 67" "205 66" "145 68")
+
+# usage: session BINARY DATA_DIR [PREFIX...]: runs PREFIX BINARY in DATA_DIR.
+session() {
+    local binary="$1" data="$2"
+    shift 2
+    applog="$(mktemp)"
+    (cd "$data" && exec "$@" "$binary") >"$applog" 2>&1 &
+    pid=$!
+
+    local main_title='Турагенство "ОРВЕНТО" представляет'
+    wait_window "$main_title" 1 || fail "main window did not appear"
+    local main
+    main="$(xdotool search --onlyvisible --name "^${main_title}\$" | head -1)"
+    for tag in $(seq 1 12); do
+        read -r x y <<<"${markers[$tag]}"
+        xdotool mousemove --window "$main" "$x" "$y"
+        sleep 0.2
+        click_in "$main" "$x" "$y"
+        wait_size 719 464 1 || fail "town $tag: town window did not open"
+        local town
+        town="$(window_of_size 719 464)"
+        sleep 0.3
+        no_error_box "town $tag"
+        if [ "$tag" != 10 ] && [ "$tag" != 12 ]; then
+            # Next, next, previous: the photo changes on the first step.
+            local before after changed=0
+            before="$(photo "$town")"
+            click_in "$town" 247 438
+            for _ in $(seq 1 100); do
+                after="$(photo "$town")"
+                [ "$after" != "$before" ] && { changed=1; break; }
+                sleep 0.1
+            done
+            [ "$changed" = 1 ] || fail "town $tag: next photo did not change the photo"
+            click_in "$town" 247 438
+            sleep 0.3
+            click_in "$town" 66 438
+            sleep 0.3
+            no_error_box "town $tag, photos"
+        fi
+        if [ "$tag" = 1 ]; then
+            click_in "$town" 415 444
+            wait_window "Карта" 1 || fail "map window did not open"
+            local map
+            map="$(xdotool search --onlyvisible --name '^Карта$' | head -1)"
+            sleep 0.3
+            click_in "$map" 363 25
+            wait_window "Карта" 0 || fail "map window did not close"
+        fi
+        click_in "$town" 614 444
+        wait_size 719 464 0 || fail "town $tag: town window did not close"
+    done
+    click_in "$main" 330 223
+    for _ in $(seq 1 100); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$pid" 2>/dev/null && fail "program did not end after ВЫХОД"
+    local code=0
+    wait "$pid" || code=$?
+    pid=
+    [ "$code" = 0 ] || fail "exit code $code"
+    rm -f "$applog"
+    applog=
+}
+
+if [ "${1:-}" = --session ]; then
+    shift
+    if touch "$2/.probe" 2>/dev/null; then
+        rm -f "$2/.probe"
+        fail "the data folder is not read-only"
+    fi
+    session "$1" "$2"
+    echo "nowrite: session on the read-only data folder: every town, photos, map, exit"
+    exit 0
+fi
+
+# --- the traced session and the read-only one --------------------------------
+
+binary="$(realpath "$1")"
+work="$(mktemp -d)"
+cp -r "$2" "$work/data"
+data="$(realpath "$work/data")"
+trace="$work/strace.log"
+
+calls=open,openat,openat2,creat,truncate,rename,renameat,renameat2,unlink,unlinkat,mkdir,mkdirat,rmdir
+calls+=,link,linkat,symlink,symlinkat,chmod,fchmodat,chown,fchownat,lchown,utimensat,mknod,mknodat,setxattr
+# LeakSanitizer cannot stop a traced program's threads, so a sanitizer build
+# checks leaks in the read-only run only.
+session "$binary" "$data" env "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" strace -f -qq -s 4096 -o "$trace" -e trace="$calls"
+
+# The path a call names, absolute (relative ones are the program's working
+# directory, the data folder). Only the first path argument matters for the
+# checks below except for renames and links, whose second path is checked too.
+inside() { # path
+    local p="$1"
+    [ "${p#/}" = "$p" ] && p="$data/$p"
+    case "$p" in "$data" | "$data"/*) return 0 ;; esac
+    return 1
+}
+
+opened=0
+violations=()
+while IFS= read -r line; do
+    call="$(sed -E 's/^[0-9]+ +//; s/\(.*//' <<<"$line")"
+    mapfile -t paths < <(grep -oE '"([^"\\]|\\.)*"' <<<"$line" | sed -E 's/^"//; s/"$//')
+    ((${#paths[@]})) || continue
+    hit=0
+    for p in "${paths[@]}"; do inside "$p" && hit=1; done
+    ((hit)) || continue
+    case "$call" in
+    open | openat | openat2)
+        if grep -qE 'O_WRONLY|O_RDWR|O_CREAT|O_TRUNC' <<<"$line"; then
+            violations+=("$line")
+        elif grep -qE '= [0-9]+$' <<<"$line"; then
+            opened=$((opened + 1))
+        fi
+        ;;
+    *) violations+=("$line") ;;
+    esac
+done < <(grep -E '^[0-9]+ +[a-z0-9_]+\(' "$trace")
+
+if ((${#violations[@]})); then
+    printf '%s\n' "${violations[@]}" >&2
+    fail "${#violations[@]} calls would write into the data folder"
+fi
+# The trace must have seen the session's reads, or it proves nothing.
+((opened >= 36)) || fail "only $opened data files opened read-only: the trace missed the session"
+echo "nowrite: $opened read-only opens in the data folder, no write-mode open, no change"
+
+# Read-only run: root needs a read-only bind mount; others a chmod suffices.
+if [ "$(id -u)" = 0 ]; then
+    unshare -m "$0" --read-only-mount "$binary" "$data"
+else
+    chmod -R a-w "$data"
+    "$0" --session "$binary" "$data"
+fi
