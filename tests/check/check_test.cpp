@@ -152,6 +152,31 @@ TEST_F(CheckerTest, EmptyFilesAreProblemsThoughTheBrochureShowsThemBlank)
     EXPECT_EQ(run.lines[1], "U-gerb.bmp: The file is empty: the brochure would show nothing.");
 }
 
+TEST_F(CheckerTest, OnATerminalTheProgressBarGoesToStandardErrorOnly)
+{
+    // `script` gives the checker a terminal, which is what we read; its
+    // standard output goes to a file.
+    const fs::path out = folder_.string() + ".out";
+    const std::string command = "script -qec \"'" ORVENTO_CHECK_BINARY "' '" + folder_.string() + "' >'" + out.string()
+        + "'\" /dev/null </dev/null 2>/dev/null";
+    std::string terminal;
+    FILE *session = ::popen(command.c_str(), "r");
+    ASSERT_NE(session, nullptr);
+    std::array<char, 4096> buffer {};
+    while (const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), session))
+        terminal.append(buffer.data(), n);
+    const int status = ::pclose(session);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    EXPECT_NE(terminal.find("] 85/86 "), std::string::npos) << terminal;
+    // The bar leaves a clean line behind it.
+    ASSERT_NE(terminal.rfind('\r'), std::string::npos);
+    EXPECT_EQ(terminal.substr(terminal.rfind('\r')), "\r\033[K") << terminal;
+    EXPECT_EQ(readAll(out), "86 files checked in " + fs::canonical(folder_).string() + ": all present and readable.\n");
+    fs::remove(out);
+}
+
 TEST_F(CheckerTest, AFolderThatCannotBeOpenedIsAUsageFailure)
 {
     const CheckRun run = check(folder_, "no-such-folder");
