@@ -1,0 +1,35 @@
+#pragma once
+
+#include "picture.h"
+
+#include <cstdint>
+#include <memory>
+#include <span>
+
+namespace formats {
+struct Metafile;
+}
+
+namespace vcl {
+
+// A Windows metafile (enhanced, or placeable Windows metafile). The whole
+// file is read when loaded, so a bad one fails then and the shown picture
+// stays; its drawing is played onto a transparent picture of its frame's
+// size when first drawn.
+class TMetafile : public TGraphic {
+public:
+    explicit TMetafile(std::span<const std::uint8_t> bytes);
+    ~TMetafile() override;
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
+
+protected:
+    std::shared_ptr<const formats::Raster> decode() override;
+
+private:
+    std::shared_ptr<const formats::Metafile> model_;
+    int width_ = 0;
+    int height_ = 0;
+};
+
+} // namespace vcl
