@@ -30,14 +30,6 @@ QImage wrap(std::shared_ptr<const formats::Raster> raster)
         holder);
 }
 
-// The one full-size decode buffer of all JPEG pictures: stepping through
-// photos reuses its memory instead of taking 48 MB afresh for each.
-formats::Raster &jpegScratch()
-{
-    static formats::Raster scratch;
-    return scratch;
-}
-
 std::string lowerExtension(const std::string &fileName)
 {
     const auto dot = fileName.find_last_of('.');
@@ -69,11 +61,11 @@ std::int16_t le16s(std::span<const std::uint8_t> b, std::size_t at)
 
 } // namespace
 
-void TGraphic::withDecoded(const std::function<void(const formats::Raster &)> &use)
+formats::Raster TGraphic::scaledPicture(int width, int height)
 {
     if (!full_)
         full_ = decode();
-    use(*full_);
+    return formats::scaleRaster(*full_, width, height);
 }
 
 const QImage &TGraphic::unscaled(bool transparent)
@@ -108,10 +100,7 @@ const QImage &TGraphic::scaled(QSize deviceSize)
     const auto key = std::make_pair(deviceSize.width(), deviceSize.height());
     if (auto it = scaled_.find(key); it != scaled_.end())
         return it->second;
-    std::shared_ptr<formats::Raster> small;
-    withDecoded([&](const formats::Raster &full) {
-        small = std::make_shared<formats::Raster>(formats::scaleRaster(full, deviceSize.width(), deviceSize.height()));
-    });
+    auto small = std::make_shared<formats::Raster>(scaledPicture(deviceSize.width(), deviceSize.height()));
     if (scaled_.size() >= 4) // a control seldom changes size; keep a few
         scaled_.clear();
     return scaled_.emplace(key, wrap(std::move(small))).first->second;
@@ -131,11 +120,9 @@ std::shared_ptr<const formats::Raster> TJPEGImage::decode()
     return std::make_shared<formats::Raster>(formats::decodeJpeg(bytes_));
 }
 
-void TJPEGImage::withDecoded(const std::function<void(const formats::Raster &)> &use)
+formats::Raster TJPEGImage::scaledPicture(int width, int height)
 {
-    formats::Raster &scratch = jpegScratch();
-    scratch = formats::decodeJpeg(bytes_, std::move(scratch));
-    use(scratch);
+    return formats::decodeJpegScaled(bytes_, width, height);
 }
 
 TMetafile::TMetafile(std::span<const std::uint8_t> bytes)

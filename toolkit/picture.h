@@ -32,7 +32,7 @@ public:
     // may throw.
     const QImage &unscaled(bool transparent);
     // The picture scaled to `deviceSize` in both directions, made once per
-    // size from a single pass over the full-size picture.
+    // size and cached; drawing it again costs no decode and no rescale.
     const QImage &scaled(QSize deviceSize);
 
     // A picture whose drawing failed once is never drawn (nor reported)
@@ -43,9 +43,9 @@ public:
 protected:
     // The full-size picture, to keep. Throws when it cannot be decoded.
     virtual std::shared_ptr<const formats::Raster> decode() = 0;
-    // Lends the full-size picture to `use` without keeping it; by default
-    // the kept one.
-    virtual void withDecoded(const std::function<void(const formats::Raster &)> &use);
+    // The picture at width x height (both positive); by default scaled in
+    // one pass from the kept full-size one. Throws as decode().
+    virtual formats::Raster scaledPicture(int width, int height);
 
 private:
     std::shared_ptr<const formats::Raster> full_;
@@ -69,9 +69,10 @@ private:
     std::shared_ptr<const formats::Raster> raster_;
 };
 
-// A JPEG image: header read at load, the image decoded on first draw at
-// full size into one decode buffer shared by all JPEG pictures (so at most
-// one full-size photo is held), scaled once and kept only at display size.
+// A JPEG image: header read at load; on first draw decoded at full size a
+// strip of rows at a time, each strip scaled into the display-size image
+// while it is still in the cache. Only that small image is kept: no
+// full-size photo is ever held, and it is not read a second time.
 class TJPEGImage : public TGraphic {
 public:
     explicit TJPEGImage(std::vector<std::uint8_t> bytes);
@@ -80,7 +81,7 @@ public:
 
 protected:
     std::shared_ptr<const formats::Raster> decode() override;
-    void withDecoded(const std::function<void(const formats::Raster &)> &use) override;
+    formats::Raster scaledPicture(int width, int height) override;
 
 private:
     std::vector<std::uint8_t> bytes_;

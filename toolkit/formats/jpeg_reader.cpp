@@ -4,11 +4,16 @@
 #include "rtl/exceptions.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
+#include <condition_variable>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <mutex>
 #include <new>
+#include <system_error>
+#include <thread>
 #include <vector>
 
 // jpeglib.h needs FILE and size_t declared first.
@@ -196,6 +201,81 @@ void open(Decoder &decoder, std::span<const std::uint8_t> bytes)
     checkPictureSize(decoder.info.image_width, decoder.info.image_height);
 }
 
+// Rows decoded at a time for scaling: few hand-overs between the threads,
+// and the strips in flight stay small.
+constexpr JDIMENSION kStripRows = 32;
+
+// Strips of decoded rows on their way from the decoding thread to the
+// scaling one, in order; a few are in flight, so neither waits long.
+class StripPipe {
+public:
+    struct Strip {
+        std::vector<std::uint32_t, DefaultInitAllocator<std::uint32_t>> pixels;
+        int rows = 0;
+    };
+
+    explicit StripPipe(std::size_t pixelsEach)
+    {
+        try {
+            for (Strip &strip : strips_)
+                strip.pixels.resize(pixelsEach);
+        } catch (const std::bad_alloc &) {
+            throw vcl::EOSError::outOfMemory();
+        }
+    }
+
+    // Decoding side: the strip to fill next, once the scaling is done with it.
+    Strip &empty()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return filled_ - taken_ < kStrips; });
+        return strips_[filled_ % kStrips];
+    }
+    void publish()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ++filled_;
+        }
+        changed_.notify_all();
+    }
+    // No more strips.
+    void close()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        changed_.notify_all();
+    }
+
+    // Scaling side: the next filled strip, or null once closed and drained.
+    const Strip *next()
+    {
+        std::unique_lock lock(mutex_);
+        changed_.wait(lock, [&] { return taken_ < filled_ || closed_; });
+        return taken_ < filled_ ? &strips_[taken_ % kStrips] : nullptr;
+    }
+    void release()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            ++taken_;
+        }
+        changed_.notify_all();
+    }
+
+private:
+    static constexpr std::size_t kStrips = 3;
+
+    std::array<Strip, kStrips> strips_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::size_t filled_ = 0;
+    std::size_t taken_ = 0;
+    bool closed_ = false;
+};
+
 } // namespace
 
 int classicJpegMessageCode(int libjpegCode)
@@ -246,29 +326,45 @@ Raster decodeJpegScaled(std::span<const std::uint8_t> bytes, int width, int heig
     Decoder decoder {};
     DecoderGuard guard(decoder);
     open(decoder, bytes);
-    const auto sourceWidth = static_cast<int>(decoder.info.image_width);
-    const auto sourceHeight = static_cast<int>(decoder.info.image_height);
-    StreamScaler scaler(sourceWidth, sourceHeight, false, width, height);
+    const auto sourceWidth = static_cast<std::size_t>(decoder.info.image_width);
+    StreamScaler scaler(
+        static_cast<int>(sourceWidth), static_cast<int>(decoder.info.image_height), false, width, height);
     if (width <= 0 || height <= 0)
         return scaler.take(); // nothing to draw: the image is not decoded
 
-    // A strip small enough to stay in the cache between the decoder writing
-    // it and the scaler reading it.
-    constexpr JDIMENSION kStripRows = 16;
-    std::vector<std::uint32_t, DefaultInitAllocator<std::uint32_t>> strip;
-    try {
-        strip.resize(static_cast<std::size_t>(kStripRows) * static_cast<std::size_t>(sourceWidth));
-    } catch (const std::bad_alloc &) {
-        throw vcl::EOSError::outOfMemory();
-    }
+    StripPipe pipe(static_cast<std::size_t>(kStripRows) * sourceWidth);
     if (int failure = startDecoder(decoder))
         throw vcl::EJPEG(classicJpegMessageCode(failure));
-    while (decoder.info.output_scanline < decoder.info.output_height) {
-        const JDIMENSION count = std::min(kStripRows, decoder.info.output_height - decoder.info.output_scanline);
-        if (int failure = readRows(decoder, strip.data(), count))
-            throw vcl::EJPEG(classicJpegMessageCode(failure));
-        scaler.addRows(strip.data(), static_cast<int>(count));
+    // The scaling runs beside the decoding, a strip behind it, so a photo
+    // takes little longer than its decode alone. Without a second thread
+    // the same work is done in turn.
+    std::thread scaling;
+    try {
+        scaling = std::thread([&] {
+            while (const StripPipe::Strip *strip = pipe.next()) {
+                scaler.addRows(strip->pixels.data(), strip->rows);
+                pipe.release();
+            }
+        });
+    } catch (const std::system_error &) {
     }
+    int failure = 0;
+    while (decoder.info.output_scanline < decoder.info.output_height) {
+        StripPipe::Strip &strip = pipe.empty();
+        strip.rows = static_cast<int>(std::min(kStripRows, decoder.info.output_height - decoder.info.output_scanline));
+        failure = readRows(decoder, strip.pixels.data(), static_cast<JDIMENSION>(strip.rows));
+        if (failure)
+            break;
+        if (scaling.joinable())
+            pipe.publish();
+        else
+            scaler.addRows(strip.pixels.data(), strip.rows);
+    }
+    pipe.close();
+    if (scaling.joinable())
+        scaling.join();
+    if (failure)
+        throw vcl::EJPEG(classicJpegMessageCode(failure));
     return scaler.take();
 }
 

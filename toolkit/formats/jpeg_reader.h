@@ -24,6 +24,12 @@ JpegHeader readJpegHeader(std::span<const std::uint8_t> bytes);
 // photos does not take fresh memory each time. Fails as readJpegHeader.
 Raster decodeJpeg(std::span<const std::uint8_t> bytes, Raster reuse = {});
 
+// The image decoded at full size, as decodeJpeg does, and scaled to width
+// x height as scaleRaster does (the same pixels), a strip of rows at a
+// time: the full-size image is never held, only the small result. Fails
+// as decodeJpeg, or with EOSError when the target is too large to hold.
+Raster decodeJpegScaled(std::span<const std::uint8_t> bytes, int width, int height);
+
 // The classic (release 6a) number of a libjpeg-turbo message code.
 int classicJpegMessageCode(int libjpegCode);
 

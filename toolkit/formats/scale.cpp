@@ -2,10 +2,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
+#endif
+#if defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+#include <immintrin.h>
+#define ORVENTO_AVX2_DISPATCH 1
 #endif
 
 namespace formats {
@@ -77,16 +83,16 @@ private:
     std::uint64_t reciprocal_;
 };
 
-// Scales rows horizontally. Scaling is linear, so a target row is built as
-// a weighted sum of source rows (or of sums of them) each scaled across on
-// its own: add() them, then emit() the averaged pixels.
+// Scales rows horizontally into sums kept by the caller. Scaling is
+// linear, so a target row is built as a weighted sum of source rows (or of
+// sums of them) each scaled across on its own: add() them, then emit() the
+// averaged pixels.
 class RowScaler {
 public:
     RowScaler(int sourceWidth, int targetWidth)
         : from_(sourceWidth)
         , to_(targetWidth)
     {
-        sums_.assign(static_cast<std::size_t>(to_) * kChannels, 0);
         if (to_ > from_) {
             sources_ = nearestSources(from_, to_);
             return;
@@ -117,10 +123,13 @@ public:
         }
     }
 
-    // Adds `weight` times the row (four values a source pixel) scaled across.
-    template <typename Value> void add(const Value *row, std::uint64_t weight)
+    // Four sums a target pixel.
+    std::size_t sumCount() const { return static_cast<std::size_t>(to_) * kChannels; }
+
+    // Adds `weight` times the row (four values a source pixel) scaled across
+    // to `sums`.
+    template <typename Value> void add(const Value *row, std::uint64_t weight, std::uint64_t *sum) const
     {
-        std::uint64_t *sum = sums_.data();
         if (targets_.empty()) {
             for (std::size_t source : sources_) {
                 for (int c = 0; c < kChannels; ++c)
@@ -130,6 +139,24 @@ public:
         }
         const auto weightOfWhole = static_cast<std::uint64_t>(to_);
         for (const Target &target : targets_) {
+#if defined(__SSE2__)
+            if constexpr (std::is_same_v<Value, std::uint32_t>) {
+                // A pixel of 32-bit sums is one vector. The caller keeps the
+                // sum of a run below 2^32.
+                __m128i run = _mm_setzero_si128();
+                for (const Value *p = row + target.wholeBegin * kChannels, *end = row + target.wholeEnd * kChannels;
+                     p != end; p += kChannels)
+                    run = _mm_add_epi32(run, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+                alignas(16) std::uint32_t whole[kChannels];
+                _mm_store_si128(reinterpret_cast<__m128i *>(whole), run);
+                for (int c = 0; c < kChannels; ++c) {
+                    *sum++ += weight
+                        * (whole[c] * weightOfWhole + target.leftWeight * row[target.left * kChannels + c]
+                            + target.rightWeight * row[target.right * kChannels + c]);
+                }
+                continue;
+            }
+#endif
             // Four named sums, so they stay in registers.
             std::uint64_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
             for (const Value *p = row + target.wholeBegin * kChannels, *end = row + target.wholeEnd * kChannels;
@@ -148,14 +175,15 @@ public:
         }
     }
 
-    // Writes the sums added since the last emit, divided by the total of
-    // the weights given to add(), and starts afresh.
-    void emit(std::uint64_t totalWeight, std::uint8_t *out)
+    // Writes `sums`, divided by the total of the weights given to add(),
+    // and clears them.
+    void emit(std::uint64_t totalWeight, std::uint64_t *sums, std::uint8_t *out) const
     {
         const Divider divide(totalWeight * static_cast<std::uint64_t>(targets_.empty() ? 1 : from_));
-        for (std::size_t i = 0; i < sums_.size(); ++i)
-            out[i] = divide(sums_[i]);
-        std::fill(sums_.begin(), sums_.end(), 0);
+        for (std::size_t i = 0, n = sumCount(); i < n; ++i) {
+            out[i] = divide(sums[i]);
+            sums[i] = 0;
+        }
     }
 
 private:
@@ -172,29 +200,77 @@ private:
     std::int64_t to_;
     std::vector<Target> targets_;
     std::vector<std::size_t> sources_;
-    std::vector<std::uint64_t> sums_;
 };
 
-// sums[i] += bytes[i]: the inner loop of every shrink, over all source bytes.
-void addBytes(std::uint16_t *sums, const std::uint8_t *bytes, std::size_t count)
+// sums[i] += rows[r][i] for each of the `count` rows: the inner loop of
+// every shrink, over all source bytes. 16-bit sums hold 257 rows of bytes.
+void addBytesPortable(std::uint16_t *sums, const std::uint8_t *const *rows, int count, std::size_t length)
 {
-    std::size_t i = 0;
+    for (int r = 0; r < count; ++r) {
+        const std::uint8_t *bytes = rows[r];
+        std::size_t i = 0;
 #if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    for (; i + 16 <= count; i += 16) {
-        const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
-        auto *sum = reinterpret_cast<__m128i *>(sums + i);
-        _mm_storeu_si128(sum, _mm_add_epi16(_mm_loadu_si128(sum), _mm_unpacklo_epi8(in, zero)));
-        _mm_storeu_si128(sum + 1, _mm_add_epi16(_mm_loadu_si128(sum + 1), _mm_unpackhi_epi8(in, zero)));
-    }
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= length; i += 16) {
+            const __m128i in = _mm_loadu_si128(reinterpret_cast<const __m128i *>(bytes + i));
+            auto *sum = reinterpret_cast<__m128i *>(sums + i);
+            _mm_storeu_si128(sum, _mm_add_epi16(_mm_loadu_si128(sum), _mm_unpacklo_epi8(in, zero)));
+            _mm_storeu_si128(sum + 1, _mm_add_epi16(_mm_loadu_si128(sum + 1), _mm_unpackhi_epi8(in, zero)));
+        }
 #endif
-    for (; i < count; ++i)
-        sums[i] = static_cast<std::uint16_t>(sums[i] + bytes[i]);
+        for (; i < length; ++i)
+            sums[i] = static_cast<std::uint16_t>(sums[i] + bytes[i]);
+    }
 }
 
-const std::uint8_t *rowBytes(const Raster &raster, std::size_t y)
+#if defined(ORVENTO_AVX2_DISPATCH)
+// The same with 16 bytes widened in one step and up to four rows added
+// before the sums are touched: a third of the instructions.
+__attribute__((target("avx2"))) void addBytesAvx2(
+    std::uint16_t *sums, const std::uint8_t *const *rows, int count, std::size_t length)
 {
-    return reinterpret_cast<const std::uint8_t *>(raster.pixels.data() + y * raster.width);
+    int r = 0;
+    for (; r + 4 <= count; r += 4) {
+        const std::uint8_t *a = rows[r], *b = rows[r + 1], *c = rows[r + 2], *d = rows[r + 3];
+        std::size_t i = 0;
+        for (; i + 16 <= length; i += 16) {
+            const __m256i ab
+                = _mm256_add_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i))),
+                    _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i))));
+            const __m256i cd
+                = _mm256_add_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(c + i))),
+                    _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i))));
+            auto *sum = reinterpret_cast<__m256i *>(sums + i);
+            _mm256_storeu_si256(sum, _mm256_add_epi16(_mm256_loadu_si256(sum), _mm256_add_epi16(ab, cd)));
+        }
+        for (; i < length; ++i)
+            sums[i] = static_cast<std::uint16_t>(sums[i] + a[i] + b[i] + c[i] + d[i]);
+    }
+    for (; r < count; ++r) {
+        const std::uint8_t *a = rows[r];
+        std::size_t i = 0;
+        for (; i + 16 <= length; i += 16) {
+            auto *sum = reinterpret_cast<__m256i *>(sums + i);
+            _mm256_storeu_si256(sum,
+                _mm256_add_epi16(_mm256_loadu_si256(sum),
+                    _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i)))));
+        }
+        for (; i < length; ++i)
+            sums[i] = static_cast<std::uint16_t>(sums[i] + a[i]);
+    }
+}
+#endif
+
+void addBytes(std::uint16_t *sums, const std::uint8_t *const *rows, int count, std::size_t length)
+{
+#if defined(ORVENTO_AVX2_DISPATCH)
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    if (avx2) {
+        addBytesAvx2(sums, rows, count, length);
+        return;
+    }
+#endif
+    addBytesPortable(sums, rows, count, length);
 }
 
 std::uint8_t *rowBytes(Raster &raster, std::size_t y)
@@ -202,119 +278,276 @@ std::uint8_t *rowBytes(Raster &raster, std::size_t y)
     return reinterpret_cast<std::uint8_t *>(raster.pixels.data() + y * raster.width);
 }
 
-// Fewer rows than the target: every source row is summed into the target
-// row(s) it overlaps, then each finished target row is scaled across.
-void shrinkRows(const Raster &source, Raster &target)
+} // namespace
+
+// Turns source rows, in order, into target rows.
+struct StreamScaler::Lines {
+    virtual ~Lines() = default;
+    virtual void add(const std::uint8_t *row) = 0;
+    // The rows given to add() are about to go.
+    virtual void release() { }
+};
+
+namespace {
+
+// column[i] += weight * recent[i] (+ splitWeight * split[i], whose other
+// share restWeight * split[i] starts `carry`): closes a target row's
+// vertical sums in one pass.
+template <typename Sum>
+void foldPortable(Sum *column, const std::uint16_t *recent, std::uint32_t weight, const std::uint8_t *split,
+    std::uint32_t splitWeight, Sum *carry, std::uint32_t restWeight, std::size_t length)
 {
-    const std::size_t rowLength = static_cast<std::size_t>(source.width) * kChannels;
-    const std::int64_t from = source.height;
-    const std::int64_t to = target.height;
-    const auto weightOfWhole = static_cast<std::uint64_t>(to);
-    const std::vector<Share> shares = boxShares(from, to);
-    RowScaler across(source.width, target.width);
-
-    // Rows lying wholly inside the current target row are added unweighted
-    // (most rows) into 16-bit sums, which hold 257 rows of bytes; older ones
-    // move on into `whole`. A row split between two targets is only pointed
-    // at, and weighted when its target row is finished.
-    constexpr unsigned kRecentRows = 256;
-    std::vector<std::uint16_t> recent(rowLength, 0);
-    unsigned recentRows = 0;
-    std::vector<std::uint64_t> whole(rowLength, 0);
-    bool wholeUsed = false;
-    const std::uint8_t *top = nullptr;
-    std::uint64_t topWeight = 0;
-
-    auto finish = [&](std::size_t row, const std::uint8_t *bottom, std::uint64_t bottomWeight) {
-        across.add(recent.data(), weightOfWhole);
-        std::fill(recent.begin(), recent.end(), 0);
-        recentRows = 0;
-        if (wholeUsed) {
-            across.add(whole.data(), weightOfWhole);
-            std::fill(whole.begin(), whole.end(), 0);
-            wholeUsed = false;
-        }
-        if (top)
-            across.add(top, topWeight);
-        if (bottom)
-            across.add(bottom, bottomWeight);
-        top = nullptr;
-        across.emit(static_cast<std::uint64_t>(from), rowBytes(target, row));
-    };
-
-    for (std::int64_t y = 0; y < from; ++y) {
-        const std::uint8_t *bytes = rowBytes(source, static_cast<std::size_t>(y));
-        const Share share = shares[y];
-        if (share.weight == to) {
-            addBytes(recent.data(), bytes, rowLength);
-            if (++recentRows == kRecentRows) {
-                for (std::size_t i = 0; i < rowLength; ++i)
-                    whole[i] += recent[i];
-                std::fill(recent.begin(), recent.end(), 0);
-                recentRows = 0;
-                wholeUsed = true;
-            }
-            if ((y + 1) * to == static_cast<std::int64_t>(share.target + 1) * from)
-                finish(share.target, nullptr, 0);
-        } else {
-            finish(share.target, bytes, static_cast<std::uint64_t>(share.weight));
-            top = bytes;
-            topWeight = static_cast<std::uint64_t>(to - share.weight);
-        }
+    if (!split) {
+        for (std::size_t i = 0; i < length; ++i)
+            column[i] += Sum(weight) * recent[i];
+        return;
+    }
+    for (std::size_t i = 0; i < length; ++i) {
+        column[i] += Sum(weight) * recent[i] + Sum(splitWeight) * split[i];
+        carry[i] = Sum(restWeight) * split[i];
     }
 }
+
+#if defined(ORVENTO_AVX2_DISPATCH)
+__attribute__((target("avx2"))) void foldAvx2(std::uint32_t *column, const std::uint16_t *recent, std::uint32_t weight,
+    const std::uint8_t *split, std::uint32_t splitWeight, std::uint32_t *carry, std::uint32_t restWeight,
+    std::size_t length)
+{
+    const __m256i w = _mm256_set1_epi32(static_cast<int>(weight));
+    const __m256i sw = _mm256_set1_epi32(static_cast<int>(splitWeight));
+    const __m256i rw = _mm256_set1_epi32(static_cast<int>(restWeight));
+    std::size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        auto *out = reinterpret_cast<__m256i *>(column + i);
+        __m256i sum = _mm256_add_epi32(_mm256_loadu_si256(out),
+            _mm256_mullo_epi32(
+                w, _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(recent + i)))));
+        if (split) {
+            const __m256i bytes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(split + i)));
+            sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(sw, bytes));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(carry + i), _mm256_mullo_epi32(rw, bytes));
+        }
+        _mm256_storeu_si256(out, sum);
+    }
+    foldPortable(
+        column + i, recent + i, weight, split ? split + i : nullptr, splitWeight, carry + i, restWeight, length - i);
+}
+#endif
+
+template <typename Sum>
+void fold(Sum *column, const std::uint16_t *recent, std::uint32_t weight, const std::uint8_t *split,
+    std::uint32_t splitWeight, Sum *carry, std::uint32_t restWeight, std::size_t length)
+{
+#if defined(ORVENTO_AVX2_DISPATCH)
+    if constexpr (std::is_same_v<Sum, std::uint32_t>) {
+        static const bool avx2 = __builtin_cpu_supports("avx2");
+        if (avx2) {
+            foldAvx2(column, recent, weight, split, splitWeight, carry, restWeight, length);
+            return;
+        }
+    }
+#endif
+    foldPortable(column, recent, weight, split, splitWeight, carry, restWeight, length);
+}
+
+// Fewer rows than the target: every source row is summed into the target
+// row(s) it overlaps, weighted, column by column; each finished target row
+// is then scaled across once. Rows wholly inside a target row (most rows)
+// are added unweighted into 16-bit sums, a few rows at a time while they
+// are fresh in the cache; the weights are applied once per target row.
+// `Sum` holds a column's weighted sum: 32 bits for any photo, 64 for
+// extreme shapes.
+template <typename Sum> class ShrinkLines : public StreamScaler::Lines {
+public:
+    ShrinkLines(int sourceWidth, int sourceHeight, Raster &target)
+        : target_(target)
+        , rowLength_(static_cast<std::size_t>(sourceWidth) * kChannels)
+        , from_(sourceHeight)
+        , to_(target.height)
+        , shares_(boxShares(from_, to_))
+        , across_(sourceWidth, target.width)
+        , recent_(rowLength_, 0)
+        , column_(rowLength_, 0)
+        , carry_(rowLength_, 0)
+        , sums_(across_.sumCount(), 0)
+    {
+    }
+
+    void add(const std::uint8_t *row) override
+    {
+        const Share share = shares_[static_cast<std::size_t>(y_)];
+        if (share.weight == to_) {
+            pending_[pendingRows_++] = row;
+            if ((y_ + 1) * to_ == static_cast<std::int64_t>(share.target + 1) * from_) {
+                flushPending();
+                fold<Sum>(column_.data(), recent_.data(), weight(to_), nullptr, 0, nullptr, 0, rowLength_);
+                finishRow(share.target);
+                std::fill(column_.begin(), column_.end(), 0);
+            } else if (pendingRows_ == kPendingRows) {
+                flushPending();
+            }
+        } else {
+            // Split between two target rows.
+            flushPending();
+            fold(column_.data(), recent_.data(), weight(to_), row, weight(share.weight), carry_.data(),
+                weight(to_ - share.weight), rowLength_);
+            finishRow(share.target);
+            column_.swap(carry_);
+        }
+        ++y_;
+    }
+
+    void release() override { flushPending(); }
+
+private:
+    static constexpr int kPendingRows = 4;
+    // 16-bit sums of bytes hold 257 rows.
+    static constexpr unsigned kRecentRows = 256;
+
+    static std::uint32_t weight(std::int64_t w) { return static_cast<std::uint32_t>(w); }
+
+    void flushPending()
+    {
+        if (pendingRows_ == 0)
+            return;
+        if (recentRows_ + pendingRows_ > kRecentRows) {
+            fold<Sum>(column_.data(), recent_.data(), weight(to_), nullptr, 0, nullptr, 0, rowLength_);
+            std::fill(recent_.begin(), recent_.end(), 0);
+            recentRows_ = 0;
+        }
+        addBytes(recent_.data(), pending_, pendingRows_, rowLength_);
+        recentRows_ += static_cast<unsigned>(pendingRows_);
+        pendingRows_ = 0;
+    }
+
+    void finishRow(std::size_t row)
+    {
+        across_.add(column_.data(), 1, sums_.data());
+        across_.emit(static_cast<std::uint64_t>(from_), sums_.data(), rowBytes(target_, row));
+        if (recentRows_) {
+            std::fill(recent_.begin(), recent_.end(), 0);
+            recentRows_ = 0;
+        }
+    }
+
+    Raster &target_;
+    std::size_t rowLength_;
+    std::int64_t from_;
+    std::int64_t to_;
+    std::vector<Share> shares_;
+    RowScaler across_;
+    std::vector<std::uint16_t> recent_;
+    unsigned recentRows_ = 0;
+    const std::uint8_t *pending_[kPendingRows] = {};
+    int pendingRows_ = 0;
+    std::vector<Sum> column_; // the current target row's weighted column sums
+    std::vector<Sum> carry_; // the next one's share of the last split row
+    std::vector<std::uint64_t> sums_;
+    std::int64_t y_ = 0;
+};
 
 // At least as many rows as the source: each target row is the source row
 // under its centre, scaled across once and copied for the repeats.
-void growRows(const Raster &source, Raster &target)
-{
-    const std::size_t targetRowBytes = static_cast<std::size_t>(target.width) * kChannels;
-    const std::vector<std::size_t> sources = nearestSources(source.height, target.height);
-    const bool sameWidth = source.width == target.width;
-    const bool growAcross = target.width > source.width;
-    const std::vector<std::size_t> columnsOf
-        = growAcross ? nearestSources(source.width, target.width) : std::vector<std::size_t> {};
-    RowScaler across(source.width, target.width);
-
-    for (std::size_t row = 0; row < sources.size(); ++row) {
-        std::uint8_t *out = rowBytes(target, row);
-        if (row > 0 && sources[row] == sources[row - 1]) {
-            std::memcpy(out, rowBytes(target, row - 1), targetRowBytes);
-            continue;
-        }
-        const std::uint32_t *in = source.pixels.data() + sources[row] * source.width;
-        auto *outPixels = reinterpret_cast<std::uint32_t *>(out);
-        if (sameWidth) {
-            std::memcpy(out, in, targetRowBytes);
-        } else if (growAcross) {
-            for (std::size_t j = 0; j < columnsOf.size(); ++j)
-                outPixels[j] = in[columnsOf[j]];
-        } else {
-            across.add(rowBytes(source, sources[row]), 1);
-            across.emit(1, out);
-        }
+class GrowLines : public StreamScaler::Lines {
+public:
+    GrowLines(int sourceWidth, int sourceHeight, Raster &target)
+        : target_(target)
+        , sourceWidth_(sourceWidth)
+        , sources_(nearestSources(sourceHeight, target.height))
+        , growAcross_(target.width > sourceWidth)
+        , columnsOf_(growAcross_ ? nearestSources(sourceWidth, target.width) : std::vector<std::size_t> {})
+        , across_(sourceWidth, target.width)
+        , sums_(across_.sumCount(), 0)
+    {
     }
-}
+
+    void add(const std::uint8_t *in) override
+    {
+        const std::size_t targetRowBytes = static_cast<std::size_t>(target_.width) * kChannels;
+        for (bool first = true; next_ < sources_.size() && sources_[next_] == y_; ++next_, first = false) {
+            std::uint8_t *out = rowBytes(target_, next_);
+            if (!first) {
+                std::memcpy(out, rowBytes(target_, next_ - 1), targetRowBytes);
+            } else if (target_.width == sourceWidth_) {
+                std::memcpy(out, in, targetRowBytes);
+            } else if (growAcross_) {
+                const auto *inPixels = reinterpret_cast<const std::uint32_t *>(in);
+                auto *outPixels = reinterpret_cast<std::uint32_t *>(out);
+                for (std::size_t j = 0; j < columnsOf_.size(); ++j)
+                    outPixels[j] = inPixels[columnsOf_[j]];
+            } else {
+                across_.add(in, 1, sums_.data());
+                across_.emit(1, sums_.data(), out);
+            }
+        }
+        ++y_;
+    }
+
+private:
+    Raster &target_;
+    int sourceWidth_;
+    std::vector<std::size_t> sources_;
+    bool growAcross_;
+    std::vector<std::size_t> columnsOf_;
+    RowScaler across_;
+    std::vector<std::uint64_t> sums_;
+    std::size_t next_ = 0;
+    std::size_t y_ = 0;
+};
 
 } // namespace
 
+StreamScaler::StreamScaler(int sourceWidth, int sourceHeight, bool hasAlpha, int width, int height)
+    : sourceWidth_(sourceWidth)
+{
+    target_.width = std::max(width, 0);
+    target_.height = std::max(height, 0);
+    target_.hasAlpha = hasAlpha;
+    if (target_.empty())
+        return;
+    if (sourceWidth <= 0 || sourceHeight <= 0) {
+        target_ = Raster {}; // nothing to sample
+        return;
+    }
+    checkPictureSize(target_.width, target_.height);
+    target_.pixels.resize(static_cast<std::size_t>(target_.width) * target_.height);
+    if (target_.height < sourceHeight) {
+        // A column's weighted sum is at most 255 * sourceHeight, and a run
+        // of them summed across (see RowScaler) a few times that.
+        const std::uint64_t run = static_cast<std::uint64_t>(sourceWidth) / std::max(target_.width, 1) + 2;
+        if (255u * static_cast<std::uint64_t>(sourceHeight) * run < (std::uint64_t(1) << 32))
+            lines_ = std::make_unique<ShrinkLines<std::uint32_t>>(sourceWidth, sourceHeight, target_);
+        else
+            lines_ = std::make_unique<ShrinkLines<std::uint64_t>>(sourceWidth, sourceHeight, target_);
+    } else
+        lines_ = std::make_unique<GrowLines>(sourceWidth, sourceHeight, target_);
+}
+
+StreamScaler::~StreamScaler() = default;
+
+void StreamScaler::addRows(const std::uint32_t *rows, int count)
+{
+    if (!lines_)
+        return;
+    const auto stride = static_cast<std::size_t>(sourceWidth_);
+    for (int i = 0; i < count; ++i)
+        lines_->add(reinterpret_cast<const std::uint8_t *>(rows + i * stride));
+    lines_->release();
+}
+
+Raster StreamScaler::take()
+{
+    lines_.reset();
+    return std::move(target_);
+}
+
 Raster scaleRaster(const Raster &source, int width, int height)
 {
-    Raster target;
-    target.width = std::max(width, 0);
-    target.height = std::max(height, 0);
-    target.hasAlpha = source.hasAlpha;
-    if (target.empty())
-        return target;
+    StreamScaler scaler(source.width, source.height, source.hasAlpha, width, height);
     if (source.empty())
-        return Raster {}; // nothing to sample
-    checkPictureSize(target.width, target.height);
-    target.pixels.resize(static_cast<std::size_t>(target.width) * target.height);
-    if (target.height < source.height)
-        shrinkRows(source, target);
-    else
-        growRows(source, target);
-    return target;
+        return scaler.take();
+    scaler.addRows(source.pixels.data(), source.height);
+    return scaler.take();
 }
 
 } // namespace formats

@@ -1,0 +1,116 @@
+#include "bench_photos.h"
+
+#include "catalogue/catalogue.h"
+#include "demo_data.h"
+#include "image_writer.h"
+#include "photo_scene.h"
+
+#include <QDir>
+#include <QFile>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+namespace bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<std::uint8_t> readAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+fs::path cacheFolder()
+{
+    // Bump the version when the pictures change.
+    return fs::temp_directory_path() / "orvento-bench-photos-v1";
+}
+
+} // namespace
+
+PhotoSet cameraPhotos(int width, int height, int count, int seed)
+{
+    PhotoSet set;
+    set.width = width;
+    set.height = height;
+    const fs::path folder = cacheFolder();
+    fs::create_directories(folder);
+    for (int i = 0; i < count; ++i)
+        set.paths.push_back(
+            (folder / (std::to_string(width) + "x" + std::to_string(height) + "-" + std::to_string(i) + ".jpg"))
+                .string());
+
+    std::atomic<int> next { 0 };
+    auto work = [&] {
+        for (int i = next++; i < count; i = next++) {
+            if (fs::exists(set.paths[i]))
+                continue;
+            demodata::PhotoSpec spec;
+            spec.width = width;
+            spec.height = height;
+            spec.progressive = false;
+            spec.subject = static_cast<demodata::Subject>(i % 4);
+            imagewrite::JpegOptions options;
+            options.quality = 85;
+            const auto bytes = imagewrite::jpeg(demodata::renderPhoto(seed + i, spec), options);
+            const std::string part = set.paths[i] + ".part" + std::to_string(i);
+            imagewrite::writeFile(part, bytes);
+            fs::rename(part, set.paths[i]); // never a half-written photo in the cache
+        }
+    };
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < std::max(1u, std::thread::hardware_concurrency()); ++t)
+        threads.emplace_back(work);
+    for (auto &thread : threads)
+        thread.join();
+    for (const auto &path : set.paths)
+        set.bytes.push_back(readAll(path));
+    return set;
+}
+
+DataFolder::DataFolder()
+    : previous_(QDir::currentPath().toStdString())
+{
+    if (!dir_.isValid())
+        throw std::runtime_error("cannot make a temporary folder");
+    for (const demodata::DataFile &file : demodata::dataFiles()) {
+        if (file.kind == demodata::DataFile::Kind::Photo)
+            continue;
+        imagewrite::writeFile(dir_.filePath(QString::fromStdString(file.name)).toStdString(), demodata::makeFile(file));
+    }
+    QDir::setCurrent(dir_.path());
+}
+
+DataFolder::~DataFolder()
+{
+    QDir::setCurrent(QString::fromStdString(previous_));
+}
+
+int DataFolder::photoCount(int tag)
+{
+    return std::stoi(catalogue::townCatalogueItems()[static_cast<std::size_t>(6 * tag - 2)]);
+}
+
+void DataFolder::arrange(int tag, const PhotoSet &photos, int offset) const
+{
+    const std::vector<std::string> towns = catalogue::townCatalogueItems();
+    const std::vector<std::string> items = catalogue::photoCatalogueItems();
+    const int first = std::stoi(towns[static_cast<std::size_t>(6 * tag - 1)]);
+    const int n = photoCount(tag);
+    for (int k = 1; k <= n; ++k) {
+        const std::string &name = items[static_cast<std::size_t>(catalogue::photoFileItem(first, k))];
+        const QString link = dir_.filePath(QString::fromStdString(name));
+        QFile::remove(link);
+        const std::string &target = photos.paths[static_cast<std::size_t>(offset + k - 1) % photos.paths.size()];
+        if (!QFile::link(QString::fromStdString(target), link))
+            throw std::runtime_error("cannot link " + name);
+    }
+}
+
+} // namespace bench

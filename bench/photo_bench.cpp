@@ -1,0 +1,350 @@
+// Times the town window's photo path on the real windows against a bare
+// libjpeg decode of the same file, interleaved photo by photo:
+//   open/<size>: Form2->fill(t), show, and the events of the first paint up
+//     to the end of Image1's paint (the window paints its controls in
+//     stacking order; the rest of the window is also reported);
+//   next/<size>: the "next" command and Image1's repaint.
+// Each sample is divided by the bare decode taken right beside it; the
+// medians and 95th percentiles of times and ratios end up as counters and
+// in a table after the run. Run with QT_QPA_PLATFORM=offscreen.
+
+#include "application.h"
+#include "bench_photos.h"
+#include "image.h"
+#include "main.h"
+#include "map.h"
+#include "pics.h"
+#include "rtl/text.h"
+#include "speed_button.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <jpeglib.h>
+#include <map>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double msSince(Clock::time_point start)
+{
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// The yardstick: plain libjpeg at its default settings, full size, into
+// 32-bit pixels in a buffer taken once outside the timing.
+class BareDecoder {
+public:
+    explicit BareDecoder(std::size_t maxPixels)
+        : pixels_(maxPixels)
+    {
+    }
+
+    double decodeMs(const std::vector<std::uint8_t> &bytes)
+    {
+        const auto start = Clock::now();
+        jpeg_decompress_struct info;
+        jpeg_error_mgr errors;
+        info.err = jpeg_std_error(&errors);
+        jpeg_create_decompress(&info);
+        jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
+        jpeg_read_header(&info, TRUE);
+        info.out_color_space = JCS_EXT_BGRA;
+        jpeg_start_decompress(&info);
+        if (std::size_t(info.output_width) * info.output_height > pixels_.size())
+            throw std::runtime_error("bare decode buffer too small");
+        while (info.output_scanline < info.output_height) {
+            JSAMPROW rows[16];
+            const JDIMENSION first = info.output_scanline;
+            const JDIMENSION wanted = std::min<JDIMENSION>(16, info.output_height - first);
+            for (JDIMENSION i = 0; i < wanted; ++i)
+                rows[i] = reinterpret_cast<JSAMPROW>(pixels_.data() + std::size_t(first + i) * info.output_width);
+            jpeg_read_scanlines(&info, rows, wanted);
+        }
+        jpeg_finish_decompress(&info);
+        jpeg_destroy_decompress(&info);
+        const double ms = msSince(start);
+        benchmark::DoNotOptimize(pixels_.data());
+        return ms;
+    }
+
+private:
+    std::vector<std::uint32_t> pixels_;
+};
+
+// Watches every paint of the application: counts Image1's, to be sure each
+// timed step really painted it, and notes when the paint after Image1's
+// begins, which is when Image1's has ended.
+class PaintWatch : public QObject {
+public:
+    QObject *photo = nullptr;
+    int paints = 0;
+    bool inPhoto = false;
+    Clock::time_point photoDone;
+
+protected:
+    bool eventFilter(QObject *target, QEvent *event) override
+    {
+        if (event->type() != QEvent::Paint)
+            return false;
+        if (inPhoto) {
+            photoDone = Clock::now();
+            inPhoto = false;
+        }
+        if (target == photo) {
+            ++paints;
+            inPhoto = true;
+        }
+        return false;
+    }
+};
+
+struct Samples {
+    std::vector<double> bare;
+    std::vector<double> ours;
+    std::vector<double> fill; // open: the fill alone
+    std::vector<double> window; // open: until the whole window is painted
+    std::vector<double> ratio;
+    double target = 0;
+};
+
+double percentile(std::vector<double> v, double p)
+{
+    if (v.empty())
+        return 0;
+    std::sort(v.begin(), v.end());
+    // Nearest rank.
+    const auto rank = static_cast<std::size_t>(std::max(1.0, std::ceil(p * double(v.size()))));
+    return v[std::min(rank, v.size()) - 1];
+}
+
+struct Fixture {
+    bench::PhotoSet large;
+    bench::PhotoSet small;
+    std::unique_ptr<bench::DataFolder> folder;
+    std::unique_ptr<BareDecoder> bare;
+    PaintWatch counter;
+    std::map<std::string, Samples> results;
+};
+
+Fixture *fixture = nullptr;
+
+constexpr int kLargeTown = 2; // Углич, 10 photos
+constexpr int kSmallTown = 13; // Рыбинск, 10 photos
+
+const bench::PhotoSet &photosOf(int tag)
+{
+    return tag == kLargeTown ? fixture->large : fixture->small;
+}
+
+void settle()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+void record(benchmark::State &state, const std::string &name, Samples &s)
+{
+    state.counters["bare_med_ms"] = percentile(s.bare, 0.5);
+    state.counters["ours_med_ms"] = percentile(s.ours, 0.5);
+    state.counters["ours_p95_ms"] = percentile(s.ours, 0.95);
+    state.counters["ratio_med"] = percentile(s.ratio, 0.5);
+    state.counters["ratio_p95"] = percentile(s.ratio, 0.95);
+    if (!s.fill.empty()) {
+        state.counters["fill_med_ms"] = percentile(s.fill, 0.5);
+        state.counters["window_med_ms"] = percentile(s.window, 0.5);
+    }
+    auto &all = fixture->results[name];
+    all.target = s.target;
+    all.bare.insert(all.bare.end(), s.bare.begin(), s.bare.end());
+    all.ours.insert(all.ours.end(), s.ours.begin(), s.ours.end());
+    all.ratio.insert(all.ratio.end(), s.ratio.begin(), s.ratio.end());
+    all.fill.insert(all.fill.end(), s.fill.begin(), s.fill.end());
+    all.window.insert(all.window.end(), s.window.begin(), s.window.end());
+}
+
+void checkPainted(int before, const char *what)
+{
+    if (fixture->counter.paints == before)
+        throw std::runtime_error(std::string("Image1 was not painted by ") + what);
+}
+
+// Shows the town window and returns once its first paint, the whole
+// window with Image1 in it, is done: the offscreen platform exposes a
+// window shown anew through its event queue, as a real one does.
+// Returns when Image1's paint ended.
+Clock::time_point showAndPaint(int before)
+{
+    Form2->show();
+    for (int spins = 0; fixture->counter.paints == before; ++spins) {
+        if (spins == 1000)
+            throw std::runtime_error("the town window was never painted");
+        QCoreApplication::processEvents();
+    }
+    if (fixture->counter.inPhoto) { // painted last
+        fixture->counter.photoDone = Clock::now();
+        fixture->counter.inPhoto = false;
+    }
+    return fixture->counter.photoDone;
+}
+
+// One town opened on a different first photo each time.
+void BM_Open(benchmark::State &state, int tag, double target, const std::string &name)
+{
+    const bench::PhotoSet &photos = photosOf(tag);
+    Samples s;
+    s.target = target;
+    int i = 0;
+    for (auto _ : state) {
+        const int photo = i % static_cast<int>(photos.paths.size());
+        fixture->folder->arrange(tag, photos, photo);
+        settle();
+        double bare = 0;
+        if (i % 2 == 0)
+            bare = fixture->bare->decodeMs(photos.bytes[photo]);
+        const int before = fixture->counter.paints;
+        const auto start = Clock::now();
+        Form2->fill(tag);
+        const double fill = msSince(start);
+        const auto photoDone = showAndPaint(before);
+        const double window = msSince(start);
+        const double ours = std::chrono::duration<double, std::milli>(photoDone - start).count();
+        if (i % 2 == 1)
+            bare = fixture->bare->decodeMs(photos.bytes[photo]);
+        state.SetIterationTime(ours / 1000);
+        Form2->hide();
+        settle();
+        s.bare.push_back(bare);
+        s.ours.push_back(ours);
+        s.ratio.push_back(ours / bare);
+        s.fill.push_back(fill);
+        s.window.push_back(window);
+        ++i;
+    }
+    record(state, name, s);
+}
+
+// Steps through a town; at its last photo it is reopened (untimed) with
+// the photos rotated, so every photo is stepped to.
+void BM_Next(benchmark::State &state, int tag, double target, const std::string &name)
+{
+    const bench::PhotoSet &photos = photosOf(tag);
+    const int n = bench::DataFolder::photoCount(tag);
+    Samples s;
+    s.target = target;
+    int round = 0;
+    auto reopen = [&] {
+        Form2->hide();
+        fixture->folder->arrange(tag, photos, round);
+        settle();
+        Form2->fill(tag);
+        showAndPaint(fixture->counter.paints);
+        settle();
+    };
+    reopen();
+    int i = 0;
+    for (auto _ : state) {
+        if (!Form2->BitBtn2->Enabled()) {
+            ++round;
+            reopen();
+        }
+        const int k = Form2->Image1->Tag; // shown now; the next is k + 1
+        const auto photo = static_cast<std::size_t>(round + k) % photos.paths.size();
+        double bare = 0;
+        if (i % 2 == 0)
+            bare = fixture->bare->decodeMs(photos.bytes[photo]);
+        const int before = fixture->counter.paints;
+        const auto start = Clock::now();
+        Form2->Action2Execute(nullptr);
+        Form2->Image1->repaint();
+        const double ours = msSince(start);
+        checkPainted(before, "next");
+        if (Form2->Image1->Tag != k + 1)
+            throw std::runtime_error("the next command did not step");
+        if (i % 2 == 1)
+            bare = fixture->bare->decodeMs(photos.bytes[photo]);
+        state.SetIterationTime(ours / 1000);
+        settle();
+        s.bare.push_back(bare);
+        s.ours.push_back(ours);
+        s.ratio.push_back(ours / bare);
+        ++i;
+        (void)n;
+    }
+    Form2->hide();
+    settle();
+    record(state, name, s);
+}
+
+void printSummary()
+{
+    std::printf("\n%-10s %8s %10s %10s %10s %10s %10s %8s %6s\n", "case", "samples", "bare med", "ours med", "ours p95",
+        "ratio med", "ratio p95", "target", "met");
+    for (const auto &[name, s] : fixture->results) {
+        const double ratio = percentile(s.ratio, 0.5);
+        std::printf("%-10s %8zu %8.1fms %8.1fms %8.1fms %10.3f %10.3f %8.2f %6s\n", name.c_str(), s.ours.size(),
+            percentile(s.bare, 0.5), percentile(s.ours, 0.5), percentile(s.ours, 0.95), ratio,
+            percentile(s.ratio, 0.95), s.target, ratio <= s.target ? "yes" : "NO");
+    }
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    benchmark::Initialize(&argc, argv);
+    QApplication app(argc, argv);
+    vcl::TApplication application;
+    application.Initialize();
+
+    Fixture f;
+    fixture = &f;
+    std::fprintf(stderr, "making or reading the cached photos...\n");
+    f.large = bench::cameraPhotos(4000, 3000, 10, 1000);
+    f.small = bench::cameraPhotos(1600, 1200, 10, 2000);
+    f.folder = std::make_unique<bench::DataFolder>();
+    f.bare = std::make_unique<BareDecoder>(std::size_t(4000) * 3000);
+
+    vcl::Application->SetTitle(vcl::utf8ToCp1251("Турагентсво \"ОРВЕНТО\""));
+    vcl::Application->CreateForm(Form1);
+    vcl::Application->CreateForm(Form2);
+    vcl::Application->CreateForm(Form3);
+    Form1->Show();
+    settle();
+    f.counter.photo = Form2->Image1;
+    app.installEventFilter(&f.counter);
+
+    const struct {
+        const char *name;
+        void (*run)(benchmark::State &, int, double, const std::string &);
+        int tag;
+        double target;
+        int iterations;
+    } cases[] = {
+        { "open/12MP", BM_Open, kLargeTown, 1.15, 30 },
+        { "next/12MP", BM_Next, kLargeTown, 1.15, 45 },
+        { "open/2MP", BM_Open, kSmallTown, 1.25, 30 },
+        { "next/2MP", BM_Next, kSmallTown, 1.25, 45 },
+    };
+    for (const auto &c : cases) {
+        const std::string name = c.name;
+        benchmark::RegisterBenchmark(c.name,
+            [run = c.run, tag = c.tag, target = c.target, name](
+                benchmark::State &state) { run(state, tag, target, name); })
+            ->UseManualTime()
+            ->Iterations(c.iterations)
+            ->Unit(benchmark::kMillisecond);
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    printSummary();
+    benchmark::Shutdown();
+    return 0;
+}
