@@ -6,12 +6,15 @@
 #include "rtl/data_file.h"
 #include "rtl/exceptions.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
 namespace datacheck {
 
 namespace {
+
+constexpr int kScaledSide = 64;
 
 // The brochure's picture (TPicture::LoadFromFile) chooses the reader from the
 // lower-cased extension before it touches the file; this mirrors that rule
@@ -39,9 +42,13 @@ void loadPictureFully(const std::string &fileName)
         (void)formats::readBitmap(vcl::readDataFile(fileName));
     } else if (ext == "jpg" || ext == "jpeg") {
         const std::vector<std::uint8_t> bytes = vcl::readDataFile(fileName);
-        // The header when loaded, the whole image when first shown.
-        (void)formats::readJpegHeader(bytes);
-        (void)formats::decodeJpeg(bytes);
+        // The header when loaded, the whole image when first shown. The
+        // brochure decodes it at full size, scaling beside the decode; a
+        // small target keeps only a few rows in memory, whatever the photo's
+        // size, and meets the same failures.
+        const formats::JpegHeader header = formats::readJpegHeader(bytes);
+        (void)formats::decodeJpegScaled(
+            bytes, std::min(header.width, kScaledSide), std::min(header.height, kScaledSide));
     } else if (ext == "ico") {
         (void)formats::readIcon(vcl::readDataFile(fileName));
     } else {
