@@ -284,14 +284,21 @@ void BM_Next(benchmark::State &state, int tag, double target, const std::string 
 
 void printSummary()
 {
-    std::printf("\n%-10s %8s %10s %10s %10s %10s %10s %8s %6s\n", "case", "samples", "bare med", "ours med", "ours p95",
-        "ratio med", "ratio p95", "target", "met");
+    std::printf("\n%-10s %7s %9s %9s %9s %9s %9s %7s %4s %9s %10s\n", "case", "samples", "bare med", "ours med",
+        "ours p95", "ratio med", "ratio p95", "target", "met", "fill med", "window med");
     for (const auto &[name, s] : fixture->results) {
         const double ratio = percentile(s.ratio, 0.5);
-        std::printf("%-10s %8zu %8.1fms %8.1fms %8.1fms %10.3f %10.3f %8.2f %6s\n", name.c_str(), s.ours.size(),
+        std::printf("%-10s %7zu %7.1fms %7.1fms %7.1fms %9.3f %9.3f %7.2f %4s", name.c_str(), s.ours.size(),
             percentile(s.bare, 0.5), percentile(s.ours, 0.5), percentile(s.ours, 0.95), ratio,
             percentile(s.ratio, 0.95), s.target, ratio <= s.target ? "yes" : "NO");
+        if (s.fill.empty())
+            std::printf("\n");
+        else
+            std::printf(" %7.1fms %8.1fms\n", percentile(s.fill, 0.5), percentile(s.window, 0.5));
     }
+    std::printf("ours: open = fill + show until Image1's paint ends; next = the command + Image1's repaint.\n"
+                "ratio: ours / the bare decode of the same photo taken beside it. window: open until the whole\n"
+                "town window is painted.\n");
 }
 
 } // namespace

@@ -203,18 +203,22 @@ void open(Decoder &decoder, std::span<const std::uint8_t> bytes)
 
 // Rows decoded at a time for scaling: few hand-overs between the threads,
 // and the strips in flight stay small.
-constexpr JDIMENSION kStripRows = 32;
+constexpr JDIMENSION kStripRows = 16;
 
-// Strips of decoded rows on their way from the decoding thread to the
-// scaling one, in order; a few are in flight, so neither waits long.
-class StripPipe {
+// Strips of decoded rows passed from the decoding thread to the scaler, in
+// order. A helper thread scales them while the next ones are decoded; when
+// it falls behind (a busy machine may not run it at once) the decoding
+// thread scales the oldest strip itself instead of waiting, so a photo
+// never takes much longer than decoding and scaling it in turn.
+class StripRelay {
 public:
     struct Strip {
         std::vector<std::uint32_t, DefaultInitAllocator<std::uint32_t>> pixels;
         int rows = 0;
     };
 
-    explicit StripPipe(std::size_t pixelsEach)
+    StripRelay(std::size_t pixelsEach, StreamScaler &scaler)
+        : scaler_(scaler)
     {
         try {
             for (Strip &strip : strips_)
@@ -224,13 +228,15 @@ public:
         }
     }
 
-    // Decoding side: the strip to fill next, once the scaling is done with it.
+    // Decoding side: the strip to fill next.
     Strip &empty()
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return filled_ - taken_ < kStrips; });
+        while (filled_ - scaled_ == kStrips)
+            scaleOldest(lock);
         return strips_[filled_ % kStrips];
     }
+    // The strip from empty() is filled.
     void publish()
     {
         {
@@ -239,40 +245,56 @@ public:
         }
         changed_.notify_all();
     }
-    // No more strips.
-    void close()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            closed_ = true;
-        }
-        changed_.notify_all();
-    }
-
-    // Scaling side: the next filled strip, or null once closed and drained.
-    const Strip *next()
+    // No more strips; returns once every published one is scaled.
+    void finish()
     {
         std::unique_lock lock(mutex_);
-        changed_.wait(lock, [&] { return taken_ < filled_ || closed_; });
-        return taken_ < filled_ ? &strips_[taken_ % kStrips] : nullptr;
-    }
-    void release()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            ++taken_;
-        }
+        closed_ = true;
         changed_.notify_all();
+        while (scaled_ < filled_)
+            scaleOldest(lock);
+    }
+
+    // The helper thread's work, until finish().
+    void help()
+    {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            changed_.wait(lock, [&] { return closed_ || (scaled_ < filled_ && !busy_); });
+            if (scaled_ == filled_ || busy_)
+                return; // closed: the decoding thread does the rest
+            scaleOldest(lock);
+        }
     }
 
 private:
-    static constexpr std::size_t kStrips = 3;
+    static constexpr std::size_t kStrips = 6;
 
+    // Scales the oldest strip not yet scaled, or waits while another thread
+    // does. Called with the lock held; releases it meanwhile.
+    void scaleOldest(std::unique_lock<std::mutex> &lock)
+    {
+        if (busy_) {
+            changed_.wait(lock);
+            return;
+        }
+        busy_ = true;
+        const Strip &strip = strips_[scaled_ % kStrips];
+        lock.unlock();
+        scaler_.addRows(strip.pixels.data(), strip.rows);
+        lock.lock();
+        busy_ = false;
+        ++scaled_;
+        changed_.notify_all();
+    }
+
+    StreamScaler &scaler_;
     std::array<Strip, kStrips> strips_;
     std::mutex mutex_;
     std::condition_variable changed_;
     std::size_t filled_ = 0;
-    std::size_t taken_ = 0;
+    std::size_t scaled_ = 0;
+    bool busy_ = false;
     bool closed_ = false;
 };
 
@@ -332,37 +354,29 @@ Raster decodeJpegScaled(std::span<const std::uint8_t> bytes, int width, int heig
     if (width <= 0 || height <= 0)
         return scaler.take(); // nothing to draw: the image is not decoded
 
-    StripPipe pipe(static_cast<std::size_t>(kStripRows) * sourceWidth);
+    StripRelay relay(static_cast<std::size_t>(kStripRows) * sourceWidth, scaler);
     if (int failure = startDecoder(decoder))
         throw vcl::EJPEG(classicJpegMessageCode(failure));
-    // The scaling runs beside the decoding, a strip behind it, so a photo
-    // takes little longer than its decode alone. Without a second thread
-    // the same work is done in turn.
-    std::thread scaling;
+    // The scaling runs beside the decoding, a strip or so behind it.
+    // Without a second thread the decoding thread does it all.
+    std::thread helper;
     try {
-        scaling = std::thread([&] {
-            while (const StripPipe::Strip *strip = pipe.next()) {
-                scaler.addRows(strip->pixels.data(), strip->rows);
-                pipe.release();
-            }
-        });
+        helper = std::thread([&relay] { relay.help(); });
     } catch (const std::system_error &) {
     }
     int failure = 0;
     while (decoder.info.output_scanline < decoder.info.output_height) {
-        StripPipe::Strip &strip = pipe.empty();
-        strip.rows = static_cast<int>(std::min(kStripRows, decoder.info.output_height - decoder.info.output_scanline));
-        failure = readRows(decoder, strip.pixels.data(), static_cast<JDIMENSION>(strip.rows));
+        StripRelay::Strip &strip = relay.empty();
+        const JDIMENSION rows = std::min(kStripRows, decoder.info.output_height - decoder.info.output_scanline);
+        failure = readRows(decoder, strip.pixels.data(), rows);
         if (failure)
             break;
-        if (scaling.joinable())
-            pipe.publish();
-        else
-            scaler.addRows(strip.pixels.data(), strip.rows);
+        strip.rows = static_cast<int>(rows);
+        relay.publish();
     }
-    pipe.close();
-    if (scaling.joinable())
-        scaling.join();
+    relay.finish();
+    if (helper.joinable())
+        helper.join();
     if (failure)
         throw vcl::EJPEG(classicJpegMessageCode(failure));
     return scaler.take();

@@ -140,20 +140,30 @@ public:
         const auto weightOfWhole = static_cast<std::uint64_t>(to_);
         for (const Target &target : targets_) {
 #if defined(__SSE2__)
-            if constexpr (std::is_same_v<Value, std::uint32_t>) {
-                // A pixel of 32-bit sums is one vector. The caller keeps the
-                // sum of a run below 2^32.
+            if (std::is_same_v<Value, std::uint32_t> && weight == 1) {
+                // A pixel of 32-bit sums is one vector, and so is a target
+                // pixel's four 64-bit sums in two halves (channels 0 and 2,
+                // 1 and 3). The caller keeps the sum of a run below 2^32.
                 __m128i run = _mm_setzero_si128();
                 for (const Value *p = row + target.wholeBegin * kChannels, *end = row + target.wholeEnd * kChannels;
                      p != end; p += kChannels)
                     run = _mm_add_epi32(run, _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
-                alignas(16) std::uint32_t whole[kChannels];
-                _mm_store_si128(reinterpret_cast<__m128i *>(whole), run);
-                for (int c = 0; c < kChannels; ++c) {
-                    *sum++ += weight
-                        * (whole[c] * weightOfWhole + target.leftWeight * row[target.left * kChannels + c]
-                            + target.rightWeight * row[target.right * kChannels + c]);
-                }
+                const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + target.left * kChannels));
+                const __m128i right
+                    = _mm_loadu_si128(reinterpret_cast<const __m128i *>(row + target.right * kChannels));
+                const __m128i wholeWeight = _mm_set1_epi32(static_cast<int>(weightOfWhole));
+                const __m128i leftWeight = _mm_set1_epi32(static_cast<int>(target.leftWeight));
+                const __m128i rightWeight = _mm_set1_epi32(static_cast<int>(target.rightWeight));
+                const __m128i even
+                    = _mm_add_epi64(_mm_add_epi64(_mm_mul_epu32(run, wholeWeight), _mm_mul_epu32(left, leftWeight)),
+                        _mm_mul_epu32(right, rightWeight));
+                const __m128i odd = _mm_add_epi64(_mm_add_epi64(_mm_mul_epu32(_mm_srli_epi64(run, 32), wholeWeight),
+                                                      _mm_mul_epu32(_mm_srli_epi64(left, 32), leftWeight)),
+                    _mm_mul_epu32(_mm_srli_epi64(right, 32), rightWeight));
+                auto *out = reinterpret_cast<__m128i *>(sum);
+                _mm_storeu_si128(out, _mm_add_epi64(_mm_loadu_si128(out), _mm_unpacklo_epi64(even, odd)));
+                _mm_storeu_si128(out + 1, _mm_add_epi64(_mm_loadu_si128(out + 1), _mm_unpackhi_epi64(even, odd)));
+                sum += kChannels;
                 continue;
             }
 #endif
@@ -290,64 +300,79 @@ struct StreamScaler::Lines {
 
 namespace {
 
-// column[i] += weight * recent[i] (+ splitWeight * split[i], whose other
-// share restWeight * split[i] starts `carry`): closes a target row's
-// vertical sums in one pass.
-template <typename Sum>
-void foldPortable(Sum *column, const std::uint16_t *recent, std::uint32_t weight, const std::uint8_t *split,
-    std::uint32_t splitWeight, Sum *carry, std::uint32_t restWeight, std::size_t length)
+// Closes a target row's vertical sums in one pass: column[i] (taken as 0
+// when `fresh`) += weight * recent[i] + splitWeight * split[i], and
+// carry[i] = restWeight * split[i], the other share of a split row. Either
+// recent or split may be absent; recent is cleared as it is read.
+struct Fold {
+    std::uint16_t *recent;
+    std::uint32_t weight;
+    const std::uint8_t *split;
+    std::uint32_t splitWeight;
+    std::uint32_t restWeight;
+    bool fresh;
+};
+
+template <typename Sum> void foldPortable(Sum *column, Sum *carry, const Fold &f, std::size_t begin, std::size_t end)
 {
-    if (!split) {
-        for (std::size_t i = 0; i < length; ++i)
-            column[i] += Sum(weight) * recent[i];
-        return;
-    }
-    for (std::size_t i = 0; i < length; ++i) {
-        column[i] += Sum(weight) * recent[i] + Sum(splitWeight) * split[i];
-        carry[i] = Sum(restWeight) * split[i];
+    for (std::size_t i = begin; i < end; ++i) {
+        Sum sum = f.fresh ? 0 : column[i];
+        if (f.recent) {
+            sum += Sum(f.weight) * f.recent[i];
+            f.recent[i] = 0;
+        }
+        if (f.split) {
+            sum += Sum(f.splitWeight) * f.split[i];
+            carry[i] = Sum(f.restWeight) * f.split[i];
+        }
+        column[i] = sum;
     }
 }
 
 #if defined(ORVENTO_AVX2_DISPATCH)
-__attribute__((target("avx2"))) void foldAvx2(std::uint32_t *column, const std::uint16_t *recent, std::uint32_t weight,
-    const std::uint8_t *split, std::uint32_t splitWeight, std::uint32_t *carry, std::uint32_t restWeight,
-    std::size_t length)
+__attribute__((target("avx2"))) void foldAvx2(
+    std::uint32_t *column, std::uint32_t *carry, const Fold &f, std::size_t length)
 {
-    const __m256i w = _mm256_set1_epi32(static_cast<int>(weight));
-    const __m256i sw = _mm256_set1_epi32(static_cast<int>(splitWeight));
-    const __m256i rw = _mm256_set1_epi32(static_cast<int>(restWeight));
+    const __m256i w = _mm256_set1_epi32(static_cast<int>(f.weight));
+    const __m256i sw = _mm256_set1_epi32(static_cast<int>(f.splitWeight));
+    const __m256i rw = _mm256_set1_epi32(static_cast<int>(f.restWeight));
+    const __m256i zero = _mm256_setzero_si256();
     std::size_t i = 0;
-    for (; i + 8 <= length; i += 8) {
-        auto *out = reinterpret_cast<__m256i *>(column + i);
-        __m256i sum = _mm256_add_epi32(_mm256_loadu_si256(out),
-            _mm256_mullo_epi32(
-                w, _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(recent + i)))));
-        if (split) {
-            const __m256i bytes = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(split + i)));
-            sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(sw, bytes));
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(carry + i), _mm256_mullo_epi32(rw, bytes));
+    for (; i + 16 <= length; i += 16) {
+        for (std::size_t h = i; h < i + 16; h += 8) {
+            auto *out = reinterpret_cast<__m256i *>(column + h);
+            __m256i sum = f.fresh ? zero : _mm256_loadu_si256(out);
+            if (f.recent) {
+                auto *in = reinterpret_cast<__m128i *>(f.recent + h);
+                sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(w, _mm256_cvtepu16_epi32(_mm_loadu_si128(in))));
+            }
+            if (f.split) {
+                const __m256i bytes
+                    = _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(f.split + h)));
+                sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(sw, bytes));
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(carry + h), _mm256_mullo_epi32(rw, bytes));
+            }
+            _mm256_storeu_si256(out, sum);
         }
-        _mm256_storeu_si256(out, sum);
+        if (f.recent)
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(f.recent + i), zero);
     }
-    foldPortable(
-        column + i, recent + i, weight, split ? split + i : nullptr, splitWeight, carry + i, restWeight, length - i);
+    foldPortable(column, carry, f, i, length);
 }
 #endif
 
-template <typename Sum>
-void fold(Sum *column, const std::uint16_t *recent, std::uint32_t weight, const std::uint8_t *split,
-    std::uint32_t splitWeight, Sum *carry, std::uint32_t restWeight, std::size_t length)
+template <typename Sum> void fold(Sum *column, Sum *carry, const Fold &f, std::size_t length)
 {
 #if defined(ORVENTO_AVX2_DISPATCH)
     if constexpr (std::is_same_v<Sum, std::uint32_t>) {
         static const bool avx2 = __builtin_cpu_supports("avx2");
         if (avx2) {
-            foldAvx2(column, recent, weight, split, splitWeight, carry, restWeight, length);
+            foldAvx2(column, carry, f, length);
             return;
         }
     }
 #endif
-    foldPortable(column, recent, weight, split, splitWeight, carry, restWeight, length);
+    foldPortable(column, carry, f, 0, length);
 }
 
 // Fewer rows than the target: every source row is summed into the target
@@ -380,19 +405,20 @@ public:
             pending_[pendingRows_++] = row;
             if ((y_ + 1) * to_ == static_cast<std::int64_t>(share.target + 1) * from_) {
                 flushPending();
-                fold<Sum>(column_.data(), recent_.data(), weight(to_), nullptr, 0, nullptr, 0, rowLength_);
+                foldRecent(nullptr, 0);
                 finishRow(share.target);
-                std::fill(column_.begin(), column_.end(), 0);
+                columnFresh_ = true; // the next row starts from nothing
             } else if (pendingRows_ == kPendingRows) {
                 flushPending();
             }
         } else {
-            // Split between two target rows.
+            // Split between two target rows: the next one starts from the
+            // rest of it.
             flushPending();
-            fold(column_.data(), recent_.data(), weight(to_), row, weight(share.weight), carry_.data(),
-                weight(to_ - share.weight), rowLength_);
+            foldRecent(row, share.weight);
             finishRow(share.target);
             column_.swap(carry_);
+            columnFresh_ = false;
         }
         ++y_;
     }
@@ -406,15 +432,22 @@ private:
 
     static std::uint32_t weight(std::int64_t w) { return static_cast<std::uint32_t>(w); }
 
+    // Moves the 16-bit sums into the column sums, with a split row's share.
+    void foldRecent(const std::uint8_t *split, std::int64_t splitWeight)
+    {
+        const Fold f { recentRows_ ? recent_.data() : nullptr, weight(to_), split, weight(splitWeight),
+            weight(to_ - splitWeight), columnFresh_ };
+        fold(column_.data(), carry_.data(), f, rowLength_);
+        recentRows_ = 0;
+        columnFresh_ = false;
+    }
+
     void flushPending()
     {
         if (pendingRows_ == 0)
             return;
-        if (recentRows_ + pendingRows_ > kRecentRows) {
-            fold<Sum>(column_.data(), recent_.data(), weight(to_), nullptr, 0, nullptr, 0, rowLength_);
-            std::fill(recent_.begin(), recent_.end(), 0);
-            recentRows_ = 0;
-        }
+        if (recentRows_ + pendingRows_ > kRecentRows)
+            foldRecent(nullptr, 0);
         addBytes(recent_.data(), pending_, pendingRows_, rowLength_);
         recentRows_ += static_cast<unsigned>(pendingRows_);
         pendingRows_ = 0;
@@ -424,10 +457,6 @@ private:
     {
         across_.add(column_.data(), 1, sums_.data());
         across_.emit(static_cast<std::uint64_t>(from_), sums_.data(), rowBytes(target_, row));
-        if (recentRows_) {
-            std::fill(recent_.begin(), recent_.end(), 0);
-            recentRows_ = 0;
-        }
     }
 
     Raster &target_;
@@ -442,6 +471,7 @@ private:
     int pendingRows_ = 0;
     std::vector<Sum> column_; // the current target row's weighted column sums
     std::vector<Sum> carry_; // the next one's share of the last split row
+    bool columnFresh_ = true; // column_ holds nothing yet
     std::vector<std::uint64_t> sums_;
     std::int64_t y_ = 0;
 };
