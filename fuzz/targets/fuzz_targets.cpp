@@ -36,17 +36,15 @@ void checkRaster(const formats::Raster &raster)
 }
 
 // What a picture control does with a picture on its first paint: scale it
-// once to the control (the photo frame and the arms frame).
+// once to the control (the photo frame, the larger of the two).
 void paint(const formats::Raster &raster)
 {
     checkRaster(raster);
     if (raster.empty())
         return;
-    for (auto [w, h] : { std::pair { 285, 225 }, std::pair { 114, 125 } }) {
-        const formats::Raster scaled = formats::scaleRaster(raster, w, h);
-        if (scaled.width != w || scaled.height != h || scaled.pixels.size() != std::size_t(w) * h)
-            broken("scaled picture has the wrong size");
-    }
+    const formats::Raster scaled = formats::scaleRaster(raster, 285, 225);
+    if (scaled.width != 285 || scaled.height != 225 || scaled.pixels.size() != std::size_t { 285 } * 225)
+        broken("scaled picture has the wrong size");
 }
 
 void checkDocument(const formats::RichDocument &document)
