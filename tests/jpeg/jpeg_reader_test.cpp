@@ -303,6 +303,8 @@ TEST_P(JpegFailure, ReportsClassicCode)
     const std::string header = failureOf([&] { readJpegHeader(span(file)); });
     EXPECT_EQ(header, row.headerReads ? "none" : row.failure);
     EXPECT_EQ(failureOf([&] { decodeJpeg(span(file)); }), row.failure);
+    // Decoding a strip at a time for display meets the same failure.
+    EXPECT_EQ(failureOf([&] { formats::decodeJpegScaled(span(file), 7, 5); }), row.failure);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, JpegFailure,
