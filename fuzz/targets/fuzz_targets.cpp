@@ -88,19 +88,25 @@ std::string runBitmap(Bytes bytes)
     return guarded<vcl::EInvalidGraphic, vcl::EReadError, vcl::EOSError>([&] { paint(formats::readBitmap(bytes)); });
 }
 
-// As a JPEG picture does: the header when the file loads, the decode into the
-// one shared scratch buffer when it is first drawn, then the scaling.
+// As a JPEG picture does: the header when the file loads; when the photo
+// control first paints it, the decode scaled beside it to the control's size.
+// The full-size decode (a picture drawn 1:1) runs too, on pictures small
+// enough not to double the work of the large ones.
 std::string runJpeg(Bytes bytes)
 {
-    static formats::Raster scratch;
     return guarded<vcl::EJPEG, vcl::EOSError>([&] {
         const formats::JpegHeader header = formats::readJpegHeader(bytes);
         if (header.width <= 0 || header.height <= 0)
             broken("a JPEG header without a size");
-        scratch = formats::decodeJpeg(bytes, std::move(scratch));
-        if (scratch.width != header.width || scratch.height != header.height)
-            broken("decoded size differs from the header's");
-        paint(scratch);
+        const formats::Raster scaled = formats::decodeJpegScaled(bytes, 285, 225);
+        if (scaled.width != 285 || scaled.height != 225 || scaled.pixels.size() != std::size_t { 285 } * 225)
+            broken("scaled photo has the wrong size");
+        if (std::int64_t { header.width } * header.height <= 1'000'000) {
+            const formats::Raster full = formats::decodeJpeg(bytes);
+            if (full.width != header.width || full.height != header.height)
+                broken("decoded size differs from the header's");
+            checkRaster(full);
+        }
     });
 }
 

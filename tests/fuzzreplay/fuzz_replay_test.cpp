@@ -2,8 +2,10 @@
 // hand-made hostile files and every minimised finding) through every fuzz
 // target: none may crash, and the hostile files meet the failures the user
 // must see.
+#include "formats/jpeg_reader.h"
 #include "formats/rtf_reader.h"
 #include "fuzz_targets.h"
+#include "rtl/exceptions.h"
 
 #include <algorithm>
 #include <chrono>
@@ -115,9 +117,9 @@ const Expected kHostile[] = {
     { "bitmap", "truncated-header.bmp", "Stream read error" },
     { "jpeg", "bomb-dimensions-65000x65000.jpg", kSystemError },
     { "jpeg", "bomb-baseline-10000x9999-truncated.jpg", "" },
-    // The pixels count against libjpeg's memory budget, so a progressive file
-    // near the limit cannot add its coefficient buffers on top of them.
-    { "jpeg", "bomb-progressive-10000x9999-420.jpg", "JPEG error #48" },
+    // A progressive file keeps all its coefficients: 3 bytes a pixel at 4:2:0
+    // fit the decoder's 512 MB, 6 bytes a pixel at 4:4:4 do not.
+    { "jpeg", "bomb-progressive-10000x9999-420.jpg", "" },
     { "jpeg", "bomb-progressive-10000x9999-444.jpg", "JPEG error #48" },
     // libjpeg-turbo's message codes in the classic numbering: the codes up to
     // the struct-size message keep their number, later ones move one down.
@@ -152,6 +154,19 @@ TEST(FuzzReplay, DeepNestingIsNotRichText)
 {
     for (const char *file : { "bomb-nesting-200000.rtf", "bomb-nesting-unclosed-200000.rtf" })
         EXPECT_FALSE(formats::readRtf(readAll(kCorpus / "richtext" / file))) << file;
+}
+
+// Decoded at full size, the pixels count against the decoder's memory budget,
+// so a progressive file near the limit cannot add its coefficient buffers
+// (300 MB) on top of its pixels (400 MB).
+TEST(FuzzReplay, FullSizeDecodeCountsItsPixelsAgainstTheDecoderBudget)
+{
+    try {
+        formats::decodeJpeg(readAll(kCorpus / "jpeg" / "bomb-progressive-10000x9999-420.jpg"));
+        FAIL() << "decoded";
+    } catch (const vcl::EJPEG &failure) {
+        EXPECT_EQ(failure.Message(), "JPEG error #48");
+    }
 }
 
 } // namespace
