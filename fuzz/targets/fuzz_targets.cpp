@@ -98,6 +98,8 @@ std::string runJpeg(Bytes bytes)
         const formats::JpegHeader header = formats::readJpegHeader(bytes);
         if (header.width <= 0 || header.height <= 0)
             broken("a JPEG header without a size");
+        if (std::int64_t { header.width } * header.height > jpegDecodePixelLimit)
+            return;
         const formats::Raster scaled = formats::decodeJpegScaled(bytes, 285, 225);
         if (scaled.width != 285 || scaled.height != 225 || scaled.pixels.size() != std::size_t { 285 } * 225)
             broken("scaled photo has the wrong size");

@@ -7,6 +7,7 @@
 // the corpus replay both see it as a crash.
 
 #include <cstdint>
+#include <limits>
 #include <span>
 #include <string>
 
@@ -19,6 +20,11 @@ std::string runJpeg(Bytes bytes);
 std::string runIcon(Bytes bytes);
 std::string runRichText(Bytes bytes);
 std::string runPlainText(Bytes bytes);
+
+// Photos larger than this are only checked up to their header. The fuzzers
+// lower it (a picture near the pixel limit takes seconds instrumented, which
+// would starve the search); the corpus replay decodes everything.
+inline std::int64_t jpegDecodePixelLimit = std::numeric_limits<std::int64_t>::max();
 
 struct Target {
     const char *name; // also the folder of its corpus under fuzz/corpus/
