@@ -23,15 +23,26 @@ QColor rgb(std::uint32_t c)
     return QColor::fromRgb(c >> 16 & 0xFF, c >> 8 & 0xFF, c & 0xFF);
 }
 
-QPen penOf(const formats::MetaPen &p)
+// Limits that keep a hostile file's drawing work in proportion to the
+// picture: no pen or letter wider than the picture needs, strokes painted in
+// short runs, and only the letters that can show.
+struct Limits {
+    double size; // a length beyond which everything visible is covered
+    QRectF visible;
+};
+
+constexpr qsizetype kStrokeRun = 1024;
+constexpr int kMaxLettersShown = 4096;
+
+QPen penOf(const formats::MetaPen &p, const Limits &limits)
 {
     if (p.style == formats::MetaPen::Null)
         return Qt::NoPen;
     static constexpr Qt::PenStyle styles[]
         = { Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine };
     // Width 0 is the one-pixel pen.
-    QPen pen(rgb(p.color), std::max(1.0, p.width), styles[p.style], Qt::RoundCap, Qt::RoundJoin);
-    return pen;
+    const double width = std::clamp(p.width, 1.0, limits.size);
+    return QPen(rgb(p.color), width, styles[p.style], Qt::RoundCap, Qt::RoundJoin);
 }
 
 QBrush brushOf(const formats::MetaBrush &b)
@@ -48,12 +59,30 @@ QPolygonF polygon(const std::vector<formats::MetaPoint> &pts, std::size_t from, 
     return poly;
 }
 
+// A long line stroked in runs that share their end points: the stroker's
+// work on one huge self-crossing outline grows far faster than its length.
+void strokeLine(QPainter &p, const QPolygonF &line, bool closed)
+{
+    if (p.pen().style() == Qt::NoPen || line.size() < 2)
+        return;
+    QPolygonF all = line;
+    if (closed)
+        all.append(line.front());
+    // Thin lines take the painter's linear path whatever their length.
+    if (p.pen().widthF() <= 1) {
+        p.drawPolyline(all);
+        return;
+    }
+    for (qsizetype from = 0; from + 1 < all.size(); from += kStrokeRun - 1)
+        p.drawPolyline(all.constData() + from, static_cast<int>(std::min(kStrokeRun, all.size() - from)));
+}
+
 QRectF boxOf(const MetaCommand &c)
 {
     return QRectF(QPointF(c.topLeft.x, c.topLeft.y), QPointF(c.bottomRight.x, c.bottomRight.y));
 }
 
-QFont fontOf(const formats::MetaFont &f)
+QFont fontOf(const formats::MetaFont &f, const Limits &limits)
 {
     QFont font(QString::fromStdString(f.face));
     font.setWeight(static_cast<QFont::Weight>(std::clamp(f.weight, 100, 900)));
@@ -61,21 +90,21 @@ QFont fontOf(const formats::MetaFont &f)
     font.setUnderline(f.underline);
     font.setStrikeOut(f.strikeOut);
     // Negative heights give the characters' height, positive ones the
-    // cell's; a huge one is kept within what a picture can show.
+    // cell's.
     constexpr double kDefaultCell = 16;
-    const double wanted = std::clamp(f.height == 0 ? kDefaultCell : std::abs(f.height), 1.0, 20000.0);
+    const double wanted = std::clamp(f.height == 0 ? kDefaultCell : std::abs(f.height), 1.0, limits.size);
     font.setPixelSize(std::max(1, qRound(wanted)));
     if (f.height >= 0) {
         const double cell = QFontMetricsF(font).height();
         if (cell > 0)
-            font.setPixelSize(std::max(1, qRound(wanted * wanted / cell)));
+            font.setPixelSize(std::max(1, qRound(std::min(limits.size, wanted * wanted / cell))));
     }
     return font;
 }
 
-void drawText(QPainter &p, const MetaCommand &c)
+void drawText(QPainter &p, const MetaCommand &c, const Limits &limits)
 {
-    const QFont font = fontOf(c.font);
+    const QFont font = fontOf(c.font, limits);
     const QFontMetricsF fm(font);
     const QString text = QString::fromStdString(c.text);
     const double width = fm.horizontalAdvance(text);
@@ -89,11 +118,34 @@ void drawText(QPainter &p, const MetaCommand &c)
         baseline = c.at.y;
     else if (c.textAlign & formats::kAlignBottom)
         baseline = c.at.y - fm.descent();
+    if (baseline - fm.ascent() > limits.visible.bottom() || baseline + fm.descent() < limits.visible.top())
+        return;
+
+    // Only the letters that reach into the picture are laid out and drawn.
+    const double margin = fm.maxWidth() + fm.height();
+    qsizetype first = 0;
+    double left = x;
+    while (first < text.size() && left + margin < limits.visible.left()) {
+        const qsizetype n = text[first].isHighSurrogate() && first + 1 < text.size() ? 2 : 1;
+        left += fm.horizontalAdvance(text.mid(first, n));
+        first += n;
+    }
+    qsizetype last = first;
+    double right = left;
+    int letters = 0;
+    while (last < text.size() && right - margin < limits.visible.right() && letters < kMaxLettersShown) {
+        const qsizetype n = text[last].isHighSurrogate() && last + 1 < text.size() ? 2 : 1;
+        right += fm.horizontalAdvance(text.mid(last, n));
+        last += n;
+        ++letters;
+    }
+    if (last <= first)
+        return;
     if (c.opaque)
-        p.fillRect(QRectF(x, baseline - fm.ascent(), width, fm.ascent() + fm.descent()), rgb(c.bkColor));
+        p.fillRect(QRectF(left, baseline - fm.ascent(), right - left, fm.ascent() + fm.descent()), rgb(c.bkColor));
     p.setFont(font);
     p.setPen(rgb(c.textColor));
-    p.drawText(QPointF(x, baseline), text);
+    p.drawText(QPointF(left, baseline), text.mid(first, last - first));
 }
 
 void drawBitmap(QPainter &p, const MetaCommand &c)
@@ -104,43 +156,68 @@ void drawBitmap(QPainter &p, const MetaCommand &c)
     p.drawImage(boxOf(c), image, QRectF(c.srcX, c.srcY, c.srcWidth, c.srcHeight));
 }
 
-void play(QPainter &p, const MetaCommand &c)
+void play(QPainter &p, const MetaCommand &c, const Limits &limits)
 {
-    p.setPen(penOf(c.pen));
+    p.setPen(penOf(c.pen, limits));
     p.setBrush(brushOf(c.brush));
     const Qt::FillRule rule = c.winding ? Qt::WindingFill : Qt::OddEvenFill;
     switch (c.kind) {
-    case MetaCommand::Polygon:
-        p.drawPolygon(polygon(c.points, 0, c.points.size()), rule);
+    case MetaCommand::Polygon: {
+        const QPolygonF outline = polygon(c.points, 0, c.points.size());
+        const QPen pen = p.pen();
+        p.setPen(Qt::NoPen);
+        if (p.brush().style() != Qt::NoBrush)
+            p.drawPolygon(outline, rule);
+        p.setPen(pen);
+        strokeLine(p, outline, true);
         break;
+    }
     case MetaCommand::Polyline:
-        p.drawPolyline(polygon(c.points, 0, c.points.size()));
+        strokeLine(p, polygon(c.points, 0, c.points.size()), false);
         break;
     case MetaCommand::PolyPolygon:
     case MetaCommand::PolyPolyline: {
-        QPainterPath path;
-        path.setFillRule(rule);
+        // The parts are filled as one polygon that returns to a common point
+        // after each: the bridges, crossed once each way, cancel out under
+        // both fill rules, and the painter's polygon path stays linear.
+        QPolygonF area;
+        std::vector<QPolygonF> parts;
         std::size_t from = 0;
         for (std::uint32_t n : c.counts) {
-            const QPolygonF part = polygon(c.points, from, n);
+            QPolygonF part = polygon(c.points, from, n);
             from += n;
+            if (part.isEmpty())
+                continue;
             if (c.kind == MetaCommand::PolyPolyline) {
-                p.drawPolyline(part);
-            } else if (!part.isEmpty()) {
-                path.addPolygon(part);
-                path.closeSubpath();
+                strokeLine(p, part, false);
+                continue;
             }
+            const QPointF anchor = area.isEmpty() ? part.front() : area.front();
+            area += part;
+            area << part.front() << anchor;
+            parts.push_back(std::move(part));
         }
-        if (c.kind == MetaCommand::PolyPolygon)
-            p.drawPath(path);
+        if (c.kind == MetaCommand::PolyPolygon) {
+            const QPen pen = p.pen();
+            p.setPen(Qt::NoPen);
+            if (p.brush().style() != Qt::NoBrush)
+                p.drawPolygon(area, rule);
+            p.setPen(pen);
+            for (const QPolygonF &part : parts)
+                strokeLine(p, part, true);
+        }
         break;
     }
     case MetaCommand::Bezier: {
-        QPainterPath path(QPointF(c.points[0].x, c.points[0].y));
-        for (std::size_t i = 1; i + 2 < c.points.size(); i += 3)
-            path.cubicTo(QPointF(c.points[i].x, c.points[i].y), QPointF(c.points[i + 1].x, c.points[i + 1].y),
-                QPointF(c.points[i + 2].x, c.points[i + 2].y));
-        p.strokePath(path, p.pen());
+        if (p.pen().style() == Qt::NoPen)
+            break;
+        for (std::size_t start = 0; start + 3 < c.points.size(); start += 3 * kStrokeRun) {
+            QPainterPath path(QPointF(c.points[start].x, c.points[start].y));
+            for (std::size_t i = start + 1; i + 2 < c.points.size() && i < start + 3 * kStrokeRun; i += 3)
+                path.cubicTo(QPointF(c.points[i].x, c.points[i].y), QPointF(c.points[i + 1].x, c.points[i + 1].y),
+                    QPointF(c.points[i + 2].x, c.points[i + 2].y));
+            p.strokePath(path, p.pen());
+        }
         break;
     }
     case MetaCommand::Rectangle:
@@ -157,7 +234,7 @@ void play(QPainter &p, const MetaCommand &c)
             p.fillRect(boxOf(c), rgb(c.brush.color));
         break;
     case MetaCommand::Text:
-        drawText(p, c);
+        drawText(p, c, limits);
         break;
     case MetaCommand::Bitmap:
         drawBitmap(p, c);
@@ -194,8 +271,9 @@ std::shared_ptr<const formats::Raster> TMetafile::decode()
             QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&canvas);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        const Limits limits { 2.0 * (double(width_) + height_), QRectF(0, 0, width_, height_) };
         for (const MetaCommand &c : model_->commands)
-            play(painter, c);
+            play(painter, c, limits);
     }
     for (std::uint32_t &px : raster->pixels)
         px = qUnpremultiply(px);

@@ -231,6 +231,12 @@ TEST(MetafileReader, BadFilesAreNotValidMetafiles)
     }
     set32(tooManyRecords, 48, static_cast<std::uint32_t>(tooManyRecords.size()));
 
+    // Each rectangle fills the whole picture: painting enough of them is
+    // more work than any sane picture asks for.
+    Emf overpainted(100, 100);
+    for (int i = 0; i <= 20'000; ++i)
+        overpainted.rectangle(0, 0, 100, 100);
+
     const Bytes bmp = { 'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0 };
     const struct {
         const char *name;

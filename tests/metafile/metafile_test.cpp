@@ -86,6 +86,27 @@ TEST(MetafilePicture, EnhancedShapesLandOnTheirPixels)
         });
 }
 
+TEST(MetafilePicture, PolyPolygonHolesFollowTheFillRule)
+{
+    // Two squares drawn the same way round, one inside the other: the
+    // alternate rule leaves a hole, the winding rule fills it; a third
+    // square off to the side is filled either way.
+    auto make = [](std::uint32_t mode) {
+        Emf emf(64, 32);
+        emf.brush(1, 0, 0xFF0000).select(1).nullPen().record(19, { mode });
+        emf.record(91,
+            { 0, 0, 0, 0, 3, 12, 4, 4, 4, //
+                0 | 0 << 16, 30 | 0 << 16, 30 | 30 << 16, 0 | 30 << 16, //
+                10 | 10 << 16, 20 | 10 << 16, 20 | 20 << 16, 10 | 20 << 16, //
+                40 | 4 << 16, 60 | 4 << 16, 60 | 24 << 16, 40 | 24 << 16 });
+        return render(emf.bytes());
+    };
+    const QImage alternate = make(1);
+    const QImage winding = make(2);
+    expectPixels(alternate, { { 5, 5, kRed }, { 15, 15, kClear }, { 50, 14, kRed }, { 35, 14, kClear } });
+    expectPixels(winding, { { 5, 5, kRed }, { 15, 15, kRed }, { 50, 14, kRed }, { 35, 14, kClear } });
+}
+
 TEST(MetafilePicture, TextIsDrawnInItsColourAndAlignment)
 {
     Emf emf(120, 40);

@@ -252,7 +252,11 @@ public:
         c.winding = dc.winding;
         return c;
     }
-    void emit(MetaCommand c) { out.commands.push_back(std::move(c)); }
+    void emit(MetaCommand c)
+    {
+        charge(c);
+        out.commands.push_back(std::move(c));
+    }
 
     void box(MetaCommand::Kind kind, double l, double t, double r, double b)
     {
@@ -437,6 +441,52 @@ private:
     std::size_t records_ = 0;
     std::uint64_t points_ = 0;
     std::int64_t bitmapPixels_ = 0;
+    double painted_ = 0;
+
+    // The pixels a command makes the painter touch, roughly: its box within
+    // the picture when filled, its length times its width when stroked.
+    void charge(const MetaCommand &c)
+    {
+        const double w = out.width, h = out.height;
+        const double widest = 2 * (w + h); // what the painter allows a pen or a letter
+        auto clippedArea = [&](double l, double t, double r, double b) {
+            const double cw = std::min(r, w) - std::max(l, 0.0);
+            const double ch = std::min(b, h) - std::max(t, 0.0);
+            return cw > 0 && ch > 0 ? cw * ch : 0.0;
+        };
+        const double pen = c.pen.style == MetaPen::Null ? 0 : std::clamp(c.pen.width, 1.0, widest);
+        double cost = 16 + 4 * double(c.points.size());
+        if (!c.points.empty()) {
+            double l = c.points[0].x, t = c.points[0].y, r = l, b = t;
+            for (std::size_t i = 1; i < c.points.size(); ++i) {
+                const MetaPoint &p = c.points[i];
+                const MetaPoint &q = c.points[i - 1];
+                cost += pen * std::min(std::hypot(p.x - q.x, p.y - q.y), widest);
+                l = std::min(l, p.x), t = std::min(t, p.y), r = std::max(r, p.x), b = std::max(b, p.y);
+            }
+            if (!c.brush.null && (c.kind == MetaCommand::Polygon || c.kind == MetaCommand::PolyPolygon))
+                cost += clippedArea(l, t, r, b);
+        }
+        switch (c.kind) {
+        case MetaCommand::Rectangle:
+        case MetaCommand::RoundRect:
+        case MetaCommand::Ellipse:
+        case MetaCommand::FillRect:
+        case MetaCommand::Bitmap:
+            cost += clippedArea(c.topLeft.x - pen, c.topLeft.y - pen, c.bottomRight.x + pen, c.bottomRight.y + pen);
+            break;
+        case MetaCommand::Text: {
+            const double size = std::clamp(std::abs(c.font.height), 16.0, widest);
+            cost += std::min(double(c.text.size()) * size * size, 4 * w * h) + double(c.text.size());
+            break;
+        }
+        default:
+            break;
+        }
+        painted_ += cost;
+        if (painted_ > std::clamp(kMetafilePaintPerPixel * w * h, kMinMetafilePaint, kMaxMetafilePaint))
+            invalid();
+    }
     std::vector<Dc> saved_;
 };
 

@@ -104,6 +104,12 @@ struct Metafile {
 inline constexpr std::size_t kMaxMetafileRecords = 1'000'000;
 inline constexpr std::size_t kMaxMetafilePoints = 4'000'000;
 inline constexpr std::int64_t kMaxMetafileBitmapPixels = 64'000'000;
+// The painting a file may ask for, in pixels touched (each shape's filled box
+// within the picture, each line's length times its width): so many times the
+// picture's area, within a floor and a ceiling.
+inline constexpr double kMetafilePaintPerPixel = 128;
+inline constexpr double kMinMetafilePaint = 2e8;
+inline constexpr double kMaxMetafilePaint = 2e9;
 
 // Fails with EInvalidGraphic "Metafile is not valid" when the bytes are no
 // enhanced metafile and no placeable Windows metafile, or a record does not
