@@ -5,11 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <bit>
+#include <chrono>
 #include <condition_variable>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <memory>
 #include <mutex>
 #include <new>
 #include <system_error>
@@ -209,7 +212,10 @@ constexpr JDIMENSION kStripRows = 16;
 // order. A helper thread scales them while the next ones are decoded; when
 // it falls behind (a busy machine may not run it at once) the decoding
 // thread scales the oldest strip itself instead of waiting, so a photo
-// never takes much longer than decoding and scaling it in turn.
+// never takes much longer than decoding and scaling it in turn. Between
+// strips the helper spins a little before it sleeps: waking a sleeping
+// thread for every strip costs the decoding thread more than the spinning
+// costs the machine.
 class StripRelay {
 public:
     struct Strip {
@@ -233,26 +239,29 @@ public:
     {
         std::unique_lock lock(mutex_);
         while (filled_ - scaled_ == kStrips)
-            scaleOldest(lock);
+            scaleOldest(lock, true);
         return strips_[filled_ % kStrips];
     }
     // The strip from empty() is filled.
     void publish()
     {
-        {
-            std::lock_guard lock(mutex_);
-            ++filled_;
-        }
-        changed_.notify_all();
+        std::unique_lock lock(mutex_);
+        ++filled_;
+        changes_.fetch_add(1, std::memory_order_release);
+        if (helperWaiting_)
+            helperWake_.notify_one();
     }
-    // No more strips; returns once every published one is scaled.
+    // No more strips; returns once every published one is scaled. The
+    // helper then scales nothing more.
     void finish()
     {
         std::unique_lock lock(mutex_);
         closed_ = true;
-        changed_.notify_all();
+        changes_.fetch_add(1, std::memory_order_release);
+        if (helperWaiting_)
+            helperWake_.notify_one();
         while (scaled_ < filled_)
-            scaleOldest(lock);
+            scaleOldest(lock, true);
     }
 
     // The helper thread's work, until finish().
@@ -260,22 +269,51 @@ public:
     {
         std::unique_lock lock(mutex_);
         for (;;) {
-            changed_.wait(lock, [&] { return closed_ || (scaled_ < filled_ && !busy_); });
-            if (scaled_ == filled_ || busy_)
-                return; // closed: the decoding thread does the rest
-            scaleOldest(lock);
+            if (closed_)
+                return; // the decoding thread, free now, does what is left
+            if (scaled_ < filled_ && !busy_) {
+                scaleOldest(lock, false);
+                continue;
+            }
+            const unsigned seen = changes_.load(std::memory_order_relaxed);
+            lock.unlock();
+            spinWhile([&] { return changes_.load(std::memory_order_acquire) == seen; });
+            lock.lock();
+            if (changes_.load(std::memory_order_relaxed) != seen)
+                continue;
+            helperWaiting_ = true;
+            helperWake_.wait(lock);
+            helperWaiting_ = false;
         }
     }
 
 private:
     static constexpr std::size_t kStrips = 6;
 
-    // Scales the oldest strip not yet scaled, or waits while another thread
-    // does. Called with the lock held; releases it meanwhile.
-    void scaleOldest(std::unique_lock<std::mutex> &lock)
+    // Spins while `same()` holds, for at most about a millisecond.
+    template <typename Same> static void spinWhile(const Same &same)
+    {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
+        for (unsigned i = 1; same(); ++i) {
+#if defined(__x86_64__) || defined(__i386__)
+            __builtin_ia32_pause();
+#endif
+            if (i % 64 == 0 && std::chrono::steady_clock::now() > until)
+                return;
+        }
+    }
+
+    // Scales the oldest strip not yet scaled, or waits while the other
+    // thread does (the decoding thread only). Called with the lock held;
+    // releases it meanwhile.
+    void scaleOldest(std::unique_lock<std::mutex> &lock, bool decodingThread)
     {
         if (busy_) {
-            changed_.wait(lock);
+            if (decodingThread) {
+                decoderWaiting_ = true;
+                decoderWake_.wait(lock);
+                decoderWaiting_ = false;
+            }
             return;
         }
         busy_ = true;
@@ -285,17 +323,25 @@ private:
         lock.lock();
         busy_ = false;
         ++scaled_;
-        changed_.notify_all();
+        changes_.fetch_add(1, std::memory_order_release);
+        if (decoderWaiting_)
+            decoderWake_.notify_one();
+        if (helperWaiting_)
+            helperWake_.notify_one();
     }
 
     StreamScaler &scaler_;
     std::array<Strip, kStrips> strips_;
     std::mutex mutex_;
-    std::condition_variable changed_;
+    std::condition_variable helperWake_;
+    std::condition_variable decoderWake_;
+    std::atomic<unsigned> changes_ { 0 }; // bumped whenever the state below moves
     std::size_t filled_ = 0;
     std::size_t scaled_ = 0;
     bool busy_ = false;
     bool closed_ = false;
+    bool helperWaiting_ = false;
+    bool decoderWaiting_ = false;
 };
 
 } // namespace
@@ -354,29 +400,29 @@ Raster decodeJpegScaled(std::span<const std::uint8_t> bytes, int width, int heig
     if (width <= 0 || height <= 0)
         return scaler.take(); // nothing to draw: the image is not decoded
 
-    StripRelay relay(static_cast<std::size_t>(kStripRows) * sourceWidth, scaler);
+    const auto relay = std::make_shared<StripRelay>(static_cast<std::size_t>(kStripRows) * sourceWidth, scaler);
     if (int failure = startDecoder(decoder))
         throw vcl::EJPEG(classicJpegMessageCode(failure));
     // The scaling runs beside the decoding, a strip or so behind it.
-    // Without a second thread the decoding thread does it all.
-    std::thread helper;
+    // Without a second thread the decoding thread does it all. The helper
+    // is not waited for at the end: once the relay is finished it touches
+    // nothing but the relay, which it shares, and waking it only to see it
+    // end would cost the photo a scheduling delay.
     try {
-        helper = std::thread([&relay] { relay.help(); });
+        std::thread([relay] { relay->help(); }).detach();
     } catch (const std::system_error &) {
     }
     int failure = 0;
     while (decoder.info.output_scanline < decoder.info.output_height) {
-        StripRelay::Strip &strip = relay.empty();
+        StripRelay::Strip &strip = relay->empty();
         const JDIMENSION rows = std::min(kStripRows, decoder.info.output_height - decoder.info.output_scanline);
         failure = readRows(decoder, strip.pixels.data(), rows);
         if (failure)
             break;
         strip.rows = static_cast<int>(rows);
-        relay.publish();
+        relay->publish();
     }
-    relay.finish();
-    if (helper.joinable())
-        helper.join();
+    relay->finish();
     if (failure)
         throw vcl::EJPEG(classicJpegMessageCode(failure));
     return scaler.take();
