@@ -86,13 +86,21 @@ public:
     QObject *photo = nullptr;
     int paints = 0;
     bool inPhoto = false;
+    Clock::time_point photoStart;
     Clock::time_point photoDone;
+    // With ORVENTO_BENCH_TRACE set: when each paint began, and of what.
+    bool tracing = false;
+    std::vector<std::pair<Clock::time_point, QString>> trace;
 
 protected:
     bool eventFilter(QObject *target, QEvent *event) override
     {
         if (event->type() != QEvent::Paint)
             return false;
+        if (tracing)
+            trace.emplace_back(Clock::now(),
+                target->objectName().isEmpty() ? QString::fromLatin1(target->metaObject()->className())
+                                               : target->objectName());
         if (inPhoto) {
             photoDone = Clock::now();
             inPhoto = false;
@@ -100,6 +108,7 @@ protected:
         if (target == photo) {
             ++paints;
             inPhoto = true;
+            photoStart = Clock::now();
         }
         return false;
     }
@@ -110,6 +119,7 @@ struct Samples {
     std::vector<double> ours;
     std::vector<double> fill; // open: the fill alone
     std::vector<double> window; // open: until the whole window is painted
+    std::vector<double> show; // open: from the end of the fill to the start of Image1's paint
     std::vector<double> ratio;
     double target = 0;
 };
@@ -159,6 +169,7 @@ void record(benchmark::State &state, const std::string &name, Samples &s)
     if (!s.fill.empty()) {
         state.counters["fill_med_ms"] = percentile(s.fill, 0.5);
         state.counters["window_med_ms"] = percentile(s.window, 0.5);
+        state.counters["show_med_ms"] = percentile(s.show, 0.5);
     }
     auto &all = fixture->results[name];
     all.target = s.target;
@@ -167,6 +178,7 @@ void record(benchmark::State &state, const std::string &name, Samples &s)
     all.ratio.insert(all.ratio.end(), s.ratio.begin(), s.ratio.end());
     all.fill.insert(all.fill.end(), s.fill.begin(), s.fill.end());
     all.window.insert(all.window.end(), s.window.begin(), s.window.end());
+    all.show.insert(all.show.end(), s.show.begin(), s.show.end());
 }
 
 void checkPainted(int before, const char *what)
@@ -192,6 +204,29 @@ Clock::time_point showAndPaint(int before)
         fixture->counter.inPhoto = false;
     }
     return fixture->counter.photoDone;
+}
+
+// Prints, for one more open, when each control's paint began after the
+// start of the fill: where the time before the photo's paint goes.
+void traceOneOpen(int tag, const bench::PhotoSet &photos)
+{
+    PaintWatch &watch = fixture->counter;
+    watch.trace.clear();
+    watch.tracing = true;
+    const auto start = Clock::now();
+    Form2->fill(tag);
+    const auto filled = Clock::now();
+    showAndPaint(watch.paints);
+    const auto done = Clock::now();
+    watch.tracing = false;
+    Form2->hide();
+    settle();
+    auto ms = [&](Clock::time_point t) { return std::chrono::duration<double, std::milli>(t - start).count(); };
+    std::fprintf(stderr, "trace of one open of town %d (%dx%d): fill ends at %.2f ms\n", tag, photos.width,
+        photos.height, ms(filled));
+    for (const auto &[when, what] : watch.trace)
+        std::fprintf(stderr, "  %7.2f ms  paint %s\n", ms(when), qPrintable(what));
+    std::fprintf(stderr, "  %7.2f ms  all painted\n", ms(done));
 }
 
 // One town opened on a different first photo each time.
@@ -225,9 +260,12 @@ void BM_Open(benchmark::State &state, int tag, double target, const std::string 
         s.ratio.push_back(ours / bare);
         s.fill.push_back(fill);
         s.window.push_back(window);
+        s.show.push_back(std::chrono::duration<double, std::milli>(fixture->counter.photoStart - start).count() - fill);
         ++i;
     }
     record(state, name, s);
+    if (qEnvironmentVariableIsSet("ORVENTO_BENCH_TRACE"))
+        traceOneOpen(tag, photos);
 }
 
 // Steps through a town; at its last photo it is reopened (untimed) with
@@ -284,8 +322,8 @@ void BM_Next(benchmark::State &state, int tag, double target, const std::string 
 
 void printSummary()
 {
-    std::printf("\n%-10s %7s %9s %9s %9s %9s %9s %7s %4s %9s %10s\n", "case", "samples", "bare med", "ours med",
-        "ours p95", "ratio med", "ratio p95", "target", "met", "fill med", "window med");
+    std::printf("\n%-10s %7s %9s %9s %9s %9s %9s %7s %4s %9s %9s %10s\n", "case", "samples", "bare med", "ours med",
+        "ours p95", "ratio med", "ratio p95", "target", "met", "fill med", "show med", "window med");
     for (const auto &[name, s] : fixture->results) {
         const double ratio = percentile(s.ratio, 0.5);
         std::printf("%-10s %7zu %7.1fms %7.1fms %7.1fms %9.3f %9.3f %7.2f %4s", name.c_str(), s.ours.size(),
@@ -294,11 +332,12 @@ void printSummary()
         if (s.fill.empty())
             std::printf("\n");
         else
-            std::printf(" %7.1fms %8.1fms\n", percentile(s.fill, 0.5), percentile(s.window, 0.5));
+            std::printf(" %7.1fms %7.1fms %8.1fms\n", percentile(s.fill, 0.5), percentile(s.show, 0.5),
+                percentile(s.window, 0.5));
     }
     std::printf("ours: open = fill + show until Image1's paint ends; next = the command + Image1's repaint.\n"
-                "ratio: ours / the bare decode of the same photo taken beside it. window: open until the whole\n"
-                "town window is painted.\n");
+                "ratio: ours / the bare decode of the same photo taken beside it. show: from the end of the\n"
+                "fill to the start of Image1's paint. window: open until the whole town window is painted.\n");
 }
 
 } // namespace

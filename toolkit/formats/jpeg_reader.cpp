@@ -310,6 +310,14 @@ private:
     {
         if (busy_) {
             if (decodingThread) {
+                // The helper is at a strip, which takes it a moment: wait
+                // awake, as a wake-up could take longer than the strip.
+                const unsigned seen = changes_.load(std::memory_order_relaxed);
+                lock.unlock();
+                spinWhile([&] { return changes_.load(std::memory_order_acquire) == seen; });
+                lock.lock();
+                if (changes_.load(std::memory_order_relaxed) != seen)
+                    return;
                 decoderWaiting_ = true;
                 decoderWake_.wait(lock);
                 decoderWaiting_ = false;
