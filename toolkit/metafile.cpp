@@ -220,6 +220,29 @@ void play(QPainter &p, const MetaCommand &c, const Limits &limits)
         }
         break;
     }
+    case MetaCommand::Path: {
+        QPainterPath path;
+        path.setFillRule(rule);
+        for (std::size_t i = 0; i < c.points.size(); ++i) {
+            const QPointF at(c.points[i].x, c.points[i].y);
+            const int op = c.ops[i] & ~formats::kCloseAfter;
+            if (op == formats::kPathCurve && i + 2 < c.points.size()
+                && (c.ops[i + 1] & ~formats::kCloseAfter) == formats::kPathCurve
+                && (c.ops[i + 2] & ~formats::kCloseAfter) == formats::kPathCurve) {
+                path.cubicTo(
+                    at, QPointF(c.points[i + 1].x, c.points[i + 1].y), QPointF(c.points[i + 2].x, c.points[i + 2].y));
+                i += 2;
+            } else if (op == formats::kPathMove || path.elementCount() == 0) {
+                path.moveTo(at);
+            } else {
+                path.lineTo(at);
+            }
+            if (c.ops[i] & formats::kCloseAfter)
+                path.closeSubpath();
+        }
+        p.drawPath(path);
+        break;
+    }
     case MetaCommand::Rectangle:
         p.drawRect(boxOf(c));
         break;

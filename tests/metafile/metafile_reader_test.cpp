@@ -135,6 +135,37 @@ TEST(MetafileReader, EnhancedTextBezierAndBitmap)
     EXPECT_EQ(bmp.srcHeight, 1);
 }
 
+TEST(MetafileReader, PathBracketCollectsFiguresUntilPainted)
+{
+    Emf emf(48, 48);
+    emf.brush(1, 0, 0xFF0000).select(1);
+    emf.record(59, {}); // BeginPath
+    emf.record(27, { 0, 0 }).record(54, { 40, 0 }); // MoveTo, LineTo
+    emf.poly16(88, { { 40, 20 }, { 20, 40 }, { 0, 40 } }); // PolyBezierTo16 from the current position
+    emf.record(61, {}); // CloseFigure
+    emf.rectangle(10, 10, 20, 20); // a figure of its own
+    emf.record(60, {}); // EndPath
+    emf.record(62, { 0, 0, 0, 0 }); // FillPath
+    emf.rectangle(0, 0, 4, 4); // outside any bracket: painted as itself
+
+    const formats::Metafile m = readMetafile(emf.bytes());
+    ASSERT_EQ(m.commands.size(), 2u);
+    const MetaCommand &path = m.commands[0];
+    EXPECT_EQ(path.kind, MetaCommand::Path);
+    EXPECT_EQ(path.pen.style, MetaPen::Null) << "filled, not stroked";
+    EXPECT_EQ(path.brush.color, 0xFF0000u);
+    using formats::kCloseAfter;
+    using formats::kPathCurve;
+    using formats::kPathLine;
+    using formats::kPathMove;
+    const std::vector<std::uint8_t> ops = { kPathMove, kPathLine, kPathCurve, kPathCurve, kPathCurve | kCloseAfter,
+        kPathMove, kPathLine, kPathLine, kPathLine | kCloseAfter };
+    EXPECT_EQ(path.ops, ops);
+    ASSERT_EQ(path.points.size(), ops.size());
+    EXPECT_NEAR(path.points[4].y, 40, 0.01);
+    EXPECT_EQ(m.commands[1].kind, MetaCommand::Rectangle);
+}
+
 TEST(MetafileReader, PlaceableWindowsMetafile)
 {
     // Half an inch at 1440 units per inch: 48 pixels.

@@ -107,6 +107,24 @@ TEST(MetafilePicture, PolyPolygonHolesFollowTheFillRule)
     expectPixels(winding, { { 5, 5, kRed }, { 15, 15, kRed }, { 50, 14, kRed }, { 35, 14, kClear } });
 }
 
+TEST(MetafilePicture, PathsAreFilledOrStroked)
+{
+    auto triangle = [](Emf &emf, int dx) {
+        emf.record(59, {});
+        emf.poly16(86, { { dx, 2 }, { dx + 28, 2 }, { dx + 14, 30 } });
+        emf.record(60, {});
+    };
+    Emf emf(64, 32);
+    emf.brush(1, 0, 0xFF0000).select(1).pen(2, 0, 2, 0x0000FF).select(2);
+    triangle(emf, 2);
+    emf.record(62, { 0, 0, 0, 0 }); // FillPath: red, no outline
+    triangle(emf, 34);
+    emf.record(64, { 0, 0, 0, 0 }); // StrokePath: blue outline, hollow
+    const QImage image = render(emf.bytes());
+    expectPixels(
+        image, { { 16, 10, kRed }, { 16, 2, kRed }, { 48, 10, kClear }, { 48, 2, kBlue }, { 32, 28, kClear } });
+}
+
 TEST(MetafilePicture, TextIsDrawnInItsColourAndAlignment)
 {
     Emf emf(120, 40);
@@ -151,6 +169,22 @@ TEST(MetafilePicture, PlaceableWindowsMetafile)
     ASSERT_EQ(image.size(), QSize(64, 48));
     expectPixels(image, { { 14, 14, kRed }, { 2, 2, kClear }, { 50, 10, kBlue }, { 28, 10, kClear } });
     EXPECT_GT(countDark(image, QRect(0, 28, 64, 20)), 50);
+}
+
+TEST(MetafilePicture, AnotherProgramsEnhancedMetafile)
+{
+    // Drawn in fig2dev: a red box outlined in black, a blue ellipse, a thick
+    // green polyline, a black spline and a line of text.
+    QFile file(METAFILE_FIXTURES "/fig2dev_shapes.emf");
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray data = file.readAll();
+    const QImage image = render(Bytes(data.begin(), data.end()));
+    ASSERT_EQ(image.size(), QSize(349, 229));
+    expectPixels(image,
+        { { 79, 53, kRed }, { 247, 53, kBlue }, { 80, 149, kGreen }, { 151, 200, kGreen }, { 3, 3, kClear },
+            { 100, 200, kClear } });
+    EXPECT_GE(countDark(image, QRect(6, 50, 3, 6)), 6) << "the box's black outline";
+    EXPECT_GT(countDark(image, QRect(175, 170, 100, 30)), 100) << "the text";
 }
 
 TEST(MetafilePicture, LoadedByNameWhateverTheCase)

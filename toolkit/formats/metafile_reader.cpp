@@ -254,6 +254,10 @@ public:
     }
     void emit(MetaCommand c)
     {
+        if (inPath_) {
+            addToPath(c);
+            return;
+        }
         charge(c);
         out.commands.push_back(std::move(c));
     }
@@ -339,12 +343,11 @@ public:
         MetaCommand c = command(MetaCommand::Bitmap);
         setBoxPicture(c, destA, destB);
         // A bottom-up DIB counts its source rows from the bottom.
-        if (bottomUp)
-            srcY = raster.height - srcY - srcH;
+        const std::int64_t top = bottomUp ? std::int64_t(raster.height) - srcY - srcH : srcY;
         const int x0 = std::clamp(srcX, 0, raster.width);
-        const int y0 = std::clamp(srcY, 0, raster.height);
+        const int y0 = static_cast<int>(std::clamp<std::int64_t>(top, 0, raster.height));
         const int x1 = static_cast<int>(std::clamp<std::int64_t>(std::int64_t(srcX) + srcW, 0, raster.width));
-        const int y1 = static_cast<int>(std::clamp<std::int64_t>(std::int64_t(srcY) + srcH, 0, raster.height));
+        const int y1 = static_cast<int>(std::clamp<std::int64_t>(top + srcH, 0, raster.height));
         if (x1 > x0 && y1 > y0) {
             c.srcX = x0;
             c.srcY = y0;
@@ -442,6 +445,118 @@ private:
     std::uint64_t points_ = 0;
     std::int64_t bitmapPixels_ = 0;
     double painted_ = 0;
+
+protected:
+    // Path brackets (enhanced metafiles): shapes drawn between BeginPath and
+    // EndPath become figures of the path instead of being painted; a later
+    // FillPath, StrokePath or StrokeAndFillPath paints it with the pen and
+    // brush of that moment.
+    bool inPath_ = false;
+    MetaCommand path_;
+
+    void beginPath()
+    {
+        path_ = MetaCommand {};
+        path_.kind = MetaCommand::Path;
+        inPath_ = true;
+    }
+    void closeFigure()
+    {
+        if (!path_.ops.empty())
+            path_.ops.back() |= kCloseAfter;
+    }
+    void paintPath(bool fill, bool stroke)
+    {
+        inPath_ = false;
+        MetaCommand c = command(MetaCommand::Path);
+        c.points = std::move(path_.points);
+        c.ops = std::move(path_.ops);
+        path_ = MetaCommand {};
+        if (!fill)
+            c.brush.null = true;
+        if (!stroke)
+            c.pen.style = MetaPen::Null;
+        if (!c.points.empty())
+            emit(std::move(c));
+    }
+    void abortPath()
+    {
+        inPath_ = false;
+        path_ = MetaCommand {};
+    }
+
+private:
+    void pathPoint(MetaPoint p, std::uint8_t op)
+    {
+        if (path_.points.size() >= kMaxMetafilePathPoints)
+            invalid();
+        path_.points.push_back(p);
+        path_.ops.push_back(op);
+    }
+    // A figure's first point: carries on the current figure when the path
+    // already ends there, as drawing from the current position does.
+    void pathStart(MetaPoint p)
+    {
+        const bool continues = !path_.points.empty() && !(path_.ops.back() & kCloseAfter)
+            && path_.points.back().x == p.x && path_.points.back().y == p.y;
+        if (!continues)
+            pathPoint(p, kPathMove);
+    }
+    void pathLines(const std::vector<MetaPoint> &pts, std::size_t from, std::size_t count, bool close)
+    {
+        if (count == 0)
+            return;
+        pathStart(pts[from]);
+        for (std::size_t i = from + 1; i < from + count; ++i)
+            pathPoint(pts[i], kPathLine);
+        if (close)
+            closeFigure();
+    }
+    void addToPath(const MetaCommand &c)
+    {
+        const MetaPoint tl = c.topLeft, br = c.bottomRight;
+        switch (c.kind) {
+        case MetaCommand::Polygon:
+        case MetaCommand::Polyline:
+            pathLines(c.points, 0, c.points.size(), c.kind == MetaCommand::Polygon);
+            break;
+        case MetaCommand::PolyPolygon:
+        case MetaCommand::PolyPolyline: {
+            std::size_t from = 0;
+            for (std::uint32_t n : c.counts) {
+                pathLines(c.points, from, n, c.kind == MetaCommand::PolyPolygon);
+                from += n;
+            }
+            break;
+        }
+        case MetaCommand::Bezier:
+            pathStart(c.points[0]);
+            for (std::size_t i = 1; i < c.points.size(); ++i)
+                pathPoint(c.points[i], kPathCurve);
+            break;
+        case MetaCommand::Rectangle:
+        case MetaCommand::RoundRect:
+        case MetaCommand::FillRect:
+            pathLines({ tl, { br.x, tl.y }, br, { tl.x, br.y } }, 0, 4, true);
+            break;
+        case MetaCommand::Ellipse: {
+            // Four quarter curves, the usual cubic approximation.
+            constexpr double k = 0.5522847498;
+            const double cx = (tl.x + br.x) / 2, cy = (tl.y + br.y) / 2;
+            const double rx = (br.x - tl.x) / 2, ry = (br.y - tl.y) / 2;
+            pathPoint({ br.x, cy }, kPathMove);
+            const MetaPoint curve[] = { { br.x, cy + k * ry }, { cx + k * rx, br.y }, { cx, br.y },
+                { cx - k * rx, br.y }, { tl.x, cy + k * ry }, { tl.x, cy }, { tl.x, cy - k * ry },
+                { cx - k * rx, tl.y }, { cx, tl.y }, { cx + k * rx, tl.y }, { br.x, cy - k * ry }, { br.x, cy } };
+            for (const MetaPoint &p : curve)
+                pathPoint(p, kPathCurve);
+            closeFigure();
+            break;
+        }
+        default: // text outlines and bitmaps add nothing to a path here
+            break;
+        }
+    }
 
     // The pixels a command makes the painter touch, roughly: its box within
     // the picture when filled, its length times its width when stroked.
@@ -548,6 +663,14 @@ enum EmrType : std::uint32_t {
     kCreateMonoBrush = 93,
     kCreateDibPatternBrushPt = 94,
     kExtCreatePen = 95,
+    kBeginPath = 59,
+    kEndPath = 60,
+    kCloseFigure = 61,
+    kFillPath = 62,
+    kStrokeAndFillPath = 63,
+    kStrokePath = 64,
+    kSelectClipPath = 67,
+    kAbortPath = 68,
 };
 
 GdiObject stockObject(std::uint32_t index)
@@ -951,6 +1074,24 @@ private:
                 select(objects_[index]);
             break;
         }
+        case kBeginPath:
+            beginPath();
+            break;
+        case kEndPath:
+            inPath_ = false;
+            break;
+        case kCloseFigure:
+            closeFigure();
+            break;
+        case kFillPath:
+        case kStrokeAndFillPath:
+        case kStrokePath:
+            paintPath(type != kStrokePath, type != kFillPath);
+            break;
+        case kSelectClipPath: // clipping is not applied; the path is used up
+        case kAbortPath:
+            abortPath();
+            break;
         case kDeleteObject:
             create(r.u32(8), GdiObject {});
             break;

@@ -52,6 +52,15 @@ enum MetaTextAlign : std::uint32_t {
     kAlignBaseline = 24,
 };
 
+// How a path reaches each of its points; a curve takes three points (two
+// controls, then its end). kCloseAfter closes the figure after the point.
+enum MetaPathOp : std::uint8_t {
+    kPathMove = 0,
+    kPathLine = 1,
+    kPathCurve = 2,
+    kCloseAfter = 0x80,
+};
+
 struct MetaCommand {
     enum Kind {
         Polygon, // points, closed and filled
@@ -65,6 +74,7 @@ struct MetaCommand {
         FillRect, // box filled with the brush, no outline (block transfers)
         Text, // at, text, font, textColor, textAlign, opaque/bkColor
         Bitmap, // box = destination, bitmap, source
+        Path, // points with ops: figures of lines and curves, filled and/or stroked
     };
     Kind kind = Polygon;
     MetaPen pen;
@@ -73,6 +83,7 @@ struct MetaCommand {
 
     std::vector<MetaPoint> points;
     std::vector<std::uint32_t> counts;
+    std::vector<std::uint8_t> ops; // one MetaPathOp a point (Path)
     MetaPoint topLeft; // box
     MetaPoint bottomRight;
     MetaPoint corner;
@@ -103,6 +114,7 @@ struct Metafile {
 // so hostile counts cannot make the reader or the painter work without end.
 inline constexpr std::size_t kMaxMetafileRecords = 1'000'000;
 inline constexpr std::size_t kMaxMetafilePoints = 4'000'000;
+inline constexpr std::size_t kMaxMetafilePathPoints = 65'536;
 inline constexpr std::int64_t kMaxMetafileBitmapPixels = 64'000'000;
 // The painting a file may ask for, in pixels touched (each shape's filled box
 // within the picture, each line's length times its width): so many times the
