@@ -4,6 +4,7 @@
 #include "formats/icon_reader.h"
 #include "formats/jpeg_reader.h"
 #include "formats/scale.h"
+#include "metafile.h"
 #include "rtl/data_file.h"
 #include "rtl/exceptions.h"
 
@@ -46,17 +47,6 @@ bool isPictureExtension(std::string_view ext)
 {
     static constexpr std::array<std::string_view, 6> known = {"bmp", "jpg", "jpeg", "ico", "emf", "wmf"};
     return std::find(known.begin(), known.end(), ext) != known.end();
-}
-
-std::uint32_t le32(std::span<const std::uint8_t> b, std::size_t at)
-{
-    return std::uint32_t(b[at]) | std::uint32_t(b[at + 1]) << 8 | std::uint32_t(b[at + 2]) << 16 |
-           std::uint32_t(b[at + 3]) << 24;
-}
-
-std::int16_t le16s(std::span<const std::uint8_t> b, std::size_t at)
-{
-    return static_cast<std::int16_t>(std::uint16_t(b[at]) | std::uint16_t(b[at + 1]) << 8);
 }
 
 } // namespace
@@ -123,49 +113,6 @@ std::shared_ptr<const formats::Raster> TJPEGImage::decode()
 formats::Raster TJPEGImage::scaledPicture(int width, int height)
 {
     return formats::decodeJpegScaled(bytes_, width, height);
-}
-
-TMetafile::TMetafile(std::span<const std::uint8_t> bytes)
-{
-    // Enhanced metafile: an EMR_HEADER record with the " EMF" signature and
-    // its bounds in device units.
-    if (bytes.size() >= 88 && le32(bytes, 0) == 1 && le32(bytes, 40) == 0x464D4520) {
-        const auto left = static_cast<std::int32_t>(le32(bytes, 8));
-        const auto top = static_cast<std::int32_t>(le32(bytes, 12));
-        const auto right = static_cast<std::int32_t>(le32(bytes, 16));
-        const auto bottom = static_cast<std::int32_t>(le32(bytes, 20));
-        const std::int64_t w = std::int64_t(right) - left + 1;
-        const std::int64_t h = std::int64_t(bottom) - top + 1;
-        if (w <= 0 || h <= 0)
-            throw EInvalidGraphic::invalidMetafile();
-        formats::checkPictureSize(w, h);
-        width_ = static_cast<int>(w);
-        height_ = static_cast<int>(h);
-        return;
-    }
-    // Placeable Windows metafile: its frame in logical units per inch.
-    if (bytes.size() >= 22 && le32(bytes, 0) == 0x9AC6CDD7) {
-        const int inch = std::uint16_t(bytes[14]) | std::uint16_t(bytes[15]) << 8;
-        const std::int64_t w = std::int64_t(le16s(bytes, 10)) - le16s(bytes, 6);
-        const std::int64_t h = std::int64_t(le16s(bytes, 12)) - le16s(bytes, 8);
-        if (inch == 0 || w <= 0 || h <= 0)
-            throw EInvalidGraphic::invalidMetafile();
-        width_ = static_cast<int>(std::max<std::int64_t>(1, w * 96 / inch));
-        height_ = static_cast<int>(std::max<std::int64_t>(1, h * 96 / inch));
-        return;
-    }
-    throw EInvalidGraphic::invalidMetafile();
-}
-
-std::shared_ptr<const formats::Raster> TMetafile::decode()
-{
-    // The drawing records are not played back: the frame stays clear.
-    auto raster = std::make_shared<formats::Raster>();
-    raster->width = width_;
-    raster->height = height_;
-    raster->hasAlpha = true;
-    raster->pixels.assign(static_cast<std::size_t>(width_) * height_, 0u);
-    return raster;
 }
 
 std::shared_ptr<TGraphic> makeGraphic(std::vector<std::uint8_t> bytes, std::string_view extension)

@@ -89,21 +89,6 @@ private:
     int height_ = 0;
 };
 
-// A metafile is accepted by name; only its frame is read.
-class TMetafile : public TGraphic {
-public:
-    explicit TMetafile(std::span<const std::uint8_t> bytes);
-    int Width() const override { return width_; }
-    int Height() const override { return height_; }
-
-protected:
-    std::shared_ptr<const formats::Raster> decode() override;
-
-private:
-    int width_ = 0;
-    int height_ = 0;
-};
-
 // The picture a control shows. Loading chooses the kind from the file
 // name's extension and replaces the shown picture only on success.
 class TPicture {
