@@ -3,6 +3,7 @@
 #include "formats/bmp_reader.h"
 #include "formats/icon_reader.h"
 #include "formats/jpeg_reader.h"
+#include "formats/metafile_reader.h"
 #include "formats/plain_text_reader.h"
 #include "formats/rich_text.h"
 #include "formats/rtf_reader.h"
@@ -135,6 +136,20 @@ std::string runPlainText(Bytes bytes)
     return guarded<>([&] {
         if (const auto document = formats::readPlainText(bytes))
             checkDocument(*document);
+    });
+}
+
+// The reader's model only: playing it needs a painter, which lives above the
+// readers.
+std::string runMetafile(Bytes bytes)
+{
+    return guarded<vcl::EInvalidGraphic, vcl::EReadError, vcl::EOSError>([&] {
+        const formats::Metafile picture = formats::readMetafile(bytes);
+        if (picture.width < 0 || picture.height < 0
+            || std::int64_t { picture.width } * picture.height > formats::kMaxPixels)
+            broken("metafile picture size out of bounds");
+        if (picture.commands.size() > formats::kMaxMetafileRecords)
+            broken("more commands than the record limit");
     });
 }
 

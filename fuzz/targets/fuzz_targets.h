@@ -20,6 +20,7 @@ std::string runJpeg(Bytes bytes);
 std::string runIcon(Bytes bytes);
 std::string runRichText(Bytes bytes);
 std::string runPlainText(Bytes bytes);
+std::string runMetafile(Bytes bytes);
 
 // Photos larger than this are only checked up to their header. The fuzzers
 // lower it (a picture near the pixel limit takes seconds instrumented, which
@@ -37,6 +38,7 @@ inline constexpr Target kTargets[] = {
     { "icon", runIcon },
     { "richtext", runRichText },
     { "plaintext", runPlainText },
+    { "metafile", runMetafile },
 };
 
 } // namespace fuzz
