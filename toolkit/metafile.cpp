@@ -278,27 +278,39 @@ TMetafile::~TMetafile() = default;
 
 std::shared_ptr<const formats::Raster> TMetafile::decode()
 {
-    auto raster = std::make_shared<formats::Raster>();
-    raster->width = width_;
-    raster->height = height_;
-    raster->hasAlpha = true;
+    return std::make_shared<formats::Raster>(render(width_, height_));
+}
+
+formats::Raster TMetafile::scaledPicture(int width, int height)
+{
+    return render(width, height);
+}
+
+formats::Raster TMetafile::render(int width, int height) const
+{
+    formats::checkPictureSize(width, height);
+    formats::Raster raster;
+    raster.width = width;
+    raster.height = height;
+    raster.hasAlpha = true;
     try {
-        raster->pixels.assign(static_cast<std::size_t>(width_) * height_, 0u);
+        raster.pixels.assign(static_cast<std::size_t>(width) * height, 0u);
     } catch (const std::bad_alloc &) {
         throw EOSError::outOfMemory();
     }
     // Painted straight into the picture's own pixels, then turned from
     // premultiplied to straight alpha in place: no second full-size copy.
     {
-        QImage canvas(reinterpret_cast<uchar *>(raster->pixels.data()), width_, height_, width_ * 4,
+        QImage canvas(reinterpret_cast<uchar *>(raster.pixels.data()), width, height, width * 4,
             QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&canvas);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+        painter.scale(double(width) / width_, double(height) / height_);
         const Limits limits { 2.0 * (double(width_) + height_), QRectF(0, 0, width_, height_) };
         for (const MetaCommand &c : model_->commands)
             play(painter, c, limits);
     }
-    for (std::uint32_t &px : raster->pixels)
+    for (std::uint32_t &px : raster.pixels)
         px = qUnpremultiply(px);
     return raster;
 }

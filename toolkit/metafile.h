@@ -25,8 +25,13 @@ public:
 
 protected:
     std::shared_ptr<const formats::Raster> decode() override;
+    // Drawn afresh at the size asked for: sharp at any size, and a large
+    // frame shown small never takes its full-size memory.
+    formats::Raster scaledPicture(int width, int height) override;
 
 private:
+    formats::Raster render(int width, int height) const;
+
     std::shared_ptr<const formats::Metafile> model_;
     int width_ = 0;
     int height_ = 0;

@@ -125,6 +125,35 @@ TEST(MetafilePicture, PathsAreFilledOrStroked)
         image, { { 16, 10, kRed }, { 16, 2, kRed }, { 48, 10, kClear }, { 48, 2, kBlue }, { 32, 28, kClear } });
 }
 
+// Counts full-size decodes, which showing the picture stretched must not need.
+class CountingMetafile : public vcl::TMetafile {
+public:
+    using TMetafile::TMetafile;
+    int decodes = 0;
+
+protected:
+    std::shared_ptr<const formats::Raster> decode() override
+    {
+        ++decodes;
+        return TMetafile::decode();
+    }
+};
+
+TEST(MetafilePicture, StretchedPicturesAreDrawnAtTheirSize)
+{
+    CountingMetafile metafile(shapes().bytes());
+    const QImage twice = metafile.scaled(QSize(128, 96));
+    ASSERT_EQ(twice.size(), QSize(128, 96));
+    EXPECT_EQ(metafile.decodes, 0);
+    expectPixels(twice, { { 9, 9, kRed }, { 47, 47, kRed }, { 6, 6, kClear }, { 92, 28, kBlue }, { 30, 72, kGreen } });
+    // Squeezed in one direction only, the shapes follow.
+    const QImage narrow = metafile.scaled(QSize(32, 48));
+    expectPixels(narrow, { { 7, 14, kRed }, { 13, 14, kClear }, { 23, 14, kBlue } });
+    EXPECT_EQ(metafile.decodes, 0);
+    EXPECT_EQ(metafile.unscaled(false).pixel(14, 14), kRed);
+    EXPECT_EQ(metafile.decodes, 1);
+}
+
 TEST(MetafilePicture, TextIsDrawnInItsColourAndAlignment)
 {
     Emf emf(120, 40);
