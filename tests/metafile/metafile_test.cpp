@@ -1,9 +1,12 @@
 // Metafiles played onto pictures: shapes, text and bitmaps land on the
 // pixels they name, the rest stays transparent; loading by name.
 
+#include "form.h"
+#include "image.h"
 #include "metafile.h"
 #include "metafile_writer.h"
 #include "picture.h"
+#include "qt_test_util.h"
 #include "rtl/exceptions.h"
 
 #include <QDir>
@@ -11,6 +14,7 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <memory>
 
 using namespace mftest;
 
@@ -214,6 +218,23 @@ TEST(MetafilePicture, AnotherProgramsEnhancedMetafile)
             { 100, 200, kClear } });
     EXPECT_GE(countDark(image, QRect(6, 50, 3, 6)), 6) << "the box's black outline";
     EXPECT_GT(countDark(image, QRect(175, 170, 100, 30)), 100) << "the text";
+}
+
+TEST(MetafilePicture, ThePictureControlShowsTheFormThroughItsClearParts)
+{
+    auto form = std::make_unique<vcl::TForm>();
+    form->SetClientSize(200, 120);
+    form->SetColor(vcl::clr::Teal);
+    auto *image = new vcl::TImage(form.get());
+    image->SetBounds(10, 10, 128, 96);
+    image->Picture().LoadFromMemory(shapes().bytes(), "emf");
+    image->SetStretch(true);
+    const QImage shown = testutil::grab(form.get());
+    constexpr QRgb kTeal = 0xFF008080u;
+    EXPECT_EQ(shown.pixel(10 + 28, 10 + 28), kRed);
+    EXPECT_EQ(shown.pixel(10 + 92, 10 + 28), kBlue);
+    EXPECT_EQ(shown.pixel(10 + 2, 10 + 2), kTeal);
+    EXPECT_EQ(shown.pixel(10 + 120, 10 + 90), kTeal);
 }
 
 TEST(MetafilePicture, LoadedByNameWhateverTheCase)
