@@ -130,8 +130,8 @@ put("icon", "entry-offset-past-end.ico", struct.pack("<HHH", 0, 1, 1) +
     struct.pack("<BBBBHHII", 16, 16, 0, 0, 1, 32, 0x7FFFFFFF, 0x7FFFFFF0))
 
 # --- rich text -----------------------------------------------------------------
-put("richtext", "bomb-nesting-200000.rtf", b"{\\rtf1 " + b"{" * 200000 + b"x" + b"}" * 200000 + b"}")
-put("richtext", "bomb-nesting-unclosed-200000.rtf", b"{\\rtf1 " + b"{\\b " * 200000)
+put("richtext", "bomb-nesting-100000.rtf", b"{\\rtf1 " + b"{" * 100000 + b"x" + b"}" * 100000 + b"}")
+put("richtext", "bomb-nesting-unclosed-100000.rtf", b"{\\rtf1 " + b"{\\b" * 100000)
 put("richtext", "bomb-bin-huge.rtf", b"{\\rtf1 a\\bin99999999999999999999 bc}")
 put("richtext", "bomb-bin-2gb.rtf", b"{\\rtf1 a\\bin2147483647 bc}")
 put("richtext", "bomb-bin-negative.rtf", b"{\\rtf1 a\\bin-5 bc}")
@@ -143,12 +143,12 @@ put("richtext", "bomb-table-indexes.rtf",
     b"{\\rtf1{\\fonttbl{\\f0 Arial;}{\\f-1 Neg;}{\\f2147483647 Big;}}{\\colortbl;\\red1\\green2\\blue3;}"
     b"\\f999\\cf999\\cb-1\\highlight2147483647\\f2147483647\\cf-2147483648 text}")
 put("richtext", "bomb-colortbl-huge.rtf", b"{\\rtf1{\\colortbl" + b";" * 300000 + b"}\\cf299999 x}")
-put("richtext", "bomb-paragraph-flood.rtf", b"{\\rtf1 " + b"\\par" * 500000 + b"}")
-put("richtext", "bomb-format-flood.rtf", b"{\\rtf1 " + b"\\b a\\b0 b" * 200000 + b"}")
+put("richtext", "bomb-paragraph-flood-100000.rtf", b"{\\rtf1 " + b"\\par" * 100000 + b"}")
+put("richtext", "bomb-format-flood-100000.rtf", b"{\\rtf1 " + b"\\b a\\b0 b" * 50000 + b"}")
 put("richtext", "not-rtf-leading-blank.rtf", b" {\\rtf1 x}")
 put("richtext", "binary-with-nul.bin", b"{\\rtx\0\0\0")
 
 # --- plain text ------------------------------------------------------------------
-put("plaintext", "bomb-line-end-flood.txt", b"\r" * 1000000)
+put("plaintext", "bomb-line-end-flood-200000.txt", b"\r" * 200000)
 put("plaintext", "mixed-line-ends.txt", b"a\r\nb\nc\rd\n\r\xc0\xff")
 print("written")

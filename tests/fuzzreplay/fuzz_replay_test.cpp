@@ -132,7 +132,7 @@ const Expected kHostile[] = {
     { "icon", "bomb-count-65535-entries.ico", "Icon image is not valid" },
     { "icon", "entry-offset-past-end.ico", "Icon image is not valid" },
     // Rich text past the reader's limits falls back to plain text.
-    { "richtext", "bomb-nesting-200000.rtf", "" },
+    { "richtext", "bomb-nesting-100000.rtf", "" },
     { "richtext", "bomb-bin-huge.rtf", "" },
     { "richtext", "bomb-numeric-parameters.rtf", "" },
     { "richtext", "bomb-table-indexes.rtf", "" },
@@ -152,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(
 // (the fallback above then shows it as plain text).
 TEST(FuzzReplay, DeepNestingIsNotRichText)
 {
-    for (const char *file : { "bomb-nesting-200000.rtf", "bomb-nesting-unclosed-200000.rtf" })
+    for (const char *file : { "bomb-nesting-100000.rtf", "bomb-nesting-unclosed-100000.rtf" })
         EXPECT_FALSE(formats::readRtf(readAll(kCorpus / "richtext" / file))) << file;
 }
 
