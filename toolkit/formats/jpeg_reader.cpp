@@ -5,18 +5,12 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
 #include <bit>
-#include <chrono>
-#include <condition_variable>
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
 #include <memory>
-#include <mutex>
 #include <new>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 // jpeglib.h needs FILE and size_t declared first.
@@ -204,153 +198,9 @@ void open(Decoder &decoder, std::span<const std::uint8_t> bytes)
     checkPictureSize(decoder.info.image_width, decoder.info.image_height);
 }
 
-// Rows decoded at a time for scaling: few hand-overs between the threads,
-// and the strips in flight stay small.
+// Rows decoded at a time for scaling: a strip stays in the cache while it
+// is scaled, and the full-size picture is never held.
 constexpr JDIMENSION kStripRows = 16;
-
-// Strips of decoded rows passed from the decoding thread to the scaler, in
-// order. A helper thread scales them while the next ones are decoded; when
-// it falls behind (a busy machine may not run it at once) the decoding
-// thread scales the oldest strip itself instead of waiting, so a photo
-// never takes much longer than decoding and scaling it in turn. Between
-// strips the helper spins a little before it sleeps: waking a sleeping
-// thread for every strip costs the decoding thread more than the spinning
-// costs the machine.
-class StripRelay {
-public:
-    struct Strip {
-        std::vector<std::uint32_t, DefaultInitAllocator<std::uint32_t>> pixels;
-        int rows = 0;
-    };
-
-    StripRelay(std::size_t pixelsEach, StreamScaler &scaler)
-        : scaler_(scaler)
-    {
-        try {
-            for (Strip &strip : strips_)
-                strip.pixels.resize(pixelsEach);
-        } catch (const std::bad_alloc &) {
-            throw vcl::EOSError::outOfMemory();
-        }
-    }
-
-    // Decoding side: the strip to fill next.
-    Strip &empty()
-    {
-        std::unique_lock lock(mutex_);
-        while (filled_ - scaled_ == kStrips)
-            scaleOldest(lock, true);
-        return strips_[filled_ % kStrips];
-    }
-    // The strip from empty() is filled.
-    void publish()
-    {
-        std::unique_lock lock(mutex_);
-        ++filled_;
-        changes_.fetch_add(1, std::memory_order_release);
-        if (helperWaiting_)
-            helperWake_.notify_one();
-    }
-    // No more strips; returns once every published one is scaled. The
-    // helper then scales nothing more.
-    void finish()
-    {
-        std::unique_lock lock(mutex_);
-        closed_ = true;
-        changes_.fetch_add(1, std::memory_order_release);
-        if (helperWaiting_)
-            helperWake_.notify_one();
-        while (scaled_ < filled_)
-            scaleOldest(lock, true);
-    }
-
-    // The helper thread's work, until finish().
-    void help()
-    {
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            if (closed_)
-                return; // the decoding thread, free now, does what is left
-            if (scaled_ < filled_ && !busy_) {
-                scaleOldest(lock, false);
-                continue;
-            }
-            const unsigned seen = changes_.load(std::memory_order_relaxed);
-            lock.unlock();
-            spinWhile([&] { return changes_.load(std::memory_order_acquire) == seen; });
-            lock.lock();
-            if (changes_.load(std::memory_order_relaxed) != seen)
-                continue;
-            helperWaiting_ = true;
-            helperWake_.wait(lock);
-            helperWaiting_ = false;
-        }
-    }
-
-private:
-    static constexpr std::size_t kStrips = 6;
-
-    // Spins while `same()` holds, for at most about a millisecond.
-    template <typename Same> static void spinWhile(const Same &same)
-    {
-        const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1);
-        for (unsigned i = 1; same(); ++i) {
-#if defined(__x86_64__) || defined(__i386__)
-            __builtin_ia32_pause();
-#endif
-            if (i % 64 == 0 && std::chrono::steady_clock::now() > until)
-                return;
-        }
-    }
-
-    // Scales the oldest strip not yet scaled, or waits while the other
-    // thread does (the decoding thread only). Called with the lock held;
-    // releases it meanwhile.
-    void scaleOldest(std::unique_lock<std::mutex> &lock, bool decodingThread)
-    {
-        if (busy_) {
-            if (decodingThread) {
-                // The helper is at a strip, which takes it a moment: wait
-                // awake, as a wake-up could take longer than the strip.
-                const unsigned seen = changes_.load(std::memory_order_relaxed);
-                lock.unlock();
-                spinWhile([&] { return changes_.load(std::memory_order_acquire) == seen; });
-                lock.lock();
-                if (changes_.load(std::memory_order_relaxed) != seen)
-                    return;
-                decoderWaiting_ = true;
-                decoderWake_.wait(lock);
-                decoderWaiting_ = false;
-            }
-            return;
-        }
-        busy_ = true;
-        const Strip &strip = strips_[scaled_ % kStrips];
-        lock.unlock();
-        scaler_.addRows(strip.pixels.data(), strip.rows);
-        lock.lock();
-        busy_ = false;
-        ++scaled_;
-        changes_.fetch_add(1, std::memory_order_release);
-        if (decoderWaiting_)
-            decoderWake_.notify_one();
-        if (helperWaiting_)
-            helperWake_.notify_one();
-    }
-
-    StreamScaler &scaler_;
-    std::array<Strip, kStrips> strips_;
-    std::mutex mutex_;
-    std::condition_variable helperWake_;
-    std::condition_variable decoderWake_;
-    std::atomic<unsigned> changes_ { 0 }; // bumped whenever the state below moves
-    std::size_t filled_ = 0;
-    std::size_t scaled_ = 0;
-    bool busy_ = false;
-    bool closed_ = false;
-    bool helperWaiting_ = false;
-    bool decoderWaiting_ = false;
-};
 
 } // namespace
 
@@ -408,31 +258,22 @@ Raster decodeJpegScaled(std::span<const std::uint8_t> bytes, int width, int heig
     if (width <= 0 || height <= 0)
         return scaler.take(); // nothing to draw: the image is not decoded
 
-    const auto relay = std::make_shared<StripRelay>(static_cast<std::size_t>(kStripRows) * sourceWidth, scaler);
+    // Everything happens on the calling (user-interface) thread: each strip
+    // is decoded at full size, then scaled into the small picture.
+    std::vector<std::uint32_t, DefaultInitAllocator<std::uint32_t>> strip;
+    try {
+        strip.resize(static_cast<std::size_t>(kStripRows) * sourceWidth);
+    } catch (const std::bad_alloc &) {
+        throw vcl::EOSError::outOfMemory();
+    }
     if (int failure = startDecoder(decoder))
         throw vcl::EJPEG(classicJpegMessageCode(failure));
-    // The scaling runs beside the decoding, a strip or so behind it.
-    // Without a second thread the decoding thread does it all. The helper
-    // is not waited for at the end: once the relay is finished it touches
-    // nothing but the relay, which it shares, and waking it only to see it
-    // end would cost the photo a scheduling delay.
-    try {
-        std::thread([relay] { relay->help(); }).detach();
-    } catch (const std::system_error &) {
-    }
-    int failure = 0;
     while (decoder.info.output_scanline < decoder.info.output_height) {
-        StripRelay::Strip &strip = relay->empty();
         const JDIMENSION rows = std::min(kStripRows, decoder.info.output_height - decoder.info.output_scanline);
-        failure = readRows(decoder, strip.pixels.data(), rows);
-        if (failure)
-            break;
-        strip.rows = static_cast<int>(rows);
-        relay->publish();
+        if (int failure = readRows(decoder, strip.data(), rows))
+            throw vcl::EJPEG(classicJpegMessageCode(failure));
+        scaler.addRows(strip.data(), static_cast<int>(rows));
     }
-    relay->finish();
-    if (failure)
-        throw vcl::EJPEG(classicJpegMessageCode(failure));
     return scaler.take();
 }
 
