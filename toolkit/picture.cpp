@@ -3,6 +3,7 @@
 #include "formats/bmp_reader.h"
 #include "formats/icon_reader.h"
 #include "formats/jpeg_reader.h"
+#include "formats/picture_kind.h"
 #include "formats/scale.h"
 #include "metafile.h"
 #include "rtl/data_file.h"
@@ -29,24 +30,6 @@ QImage wrap(std::shared_ptr<const formats::Raster> raster)
     return QImage(
         data, w, h, w * 4, format, [](void *p) { delete static_cast<std::shared_ptr<const formats::Raster> *>(p); },
         holder);
-}
-
-std::string lowerExtension(const std::string &fileName)
-{
-    const auto dot = fileName.find_last_of('.');
-    const auto slash = fileName.find_last_of("/\\");
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string ext = fileName.substr(dot + 1);
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? char(c + 32) : char(c); });
-    return ext;
-}
-
-bool isPictureExtension(std::string_view ext)
-{
-    static constexpr std::array<std::string_view, 6> known = {"bmp", "jpg", "jpeg", "ico", "emf", "wmf"};
-    return std::find(known.begin(), known.end(), ext) != known.end();
 }
 
 } // namespace
@@ -117,24 +100,28 @@ formats::Raster TJPEGImage::scaledPicture(int width, int height)
 
 std::shared_ptr<TGraphic> makeGraphic(std::vector<std::uint8_t> bytes, std::string_view extension)
 {
-    if (extension == "bmp")
+    const std::optional<formats::PictureKind> kind = formats::pictureKindOfExtension(extension);
+    if (!kind)
+        throw EInvalidGraphic("Unknown picture file extension (." + std::string(extension) + ")");
+    switch (*kind) {
+    case formats::PictureKind::Bitmap:
         return std::make_shared<TBitmap>(bytes.empty() ? formats::Raster{} : formats::readBitmap(bytes));
-    if (extension == "jpg" || extension == "jpeg")
+    case formats::PictureKind::Jpeg:
         return std::make_shared<TJPEGImage>(std::move(bytes));
-    if (extension == "ico")
+    case formats::PictureKind::Icon:
         return std::make_shared<TBitmap>(formats::readIcon(bytes));
-    if (extension == "emf" || extension == "wmf")
+    case formats::PictureKind::Metafile:
         return std::make_shared<TMetafile>(bytes);
+    }
     throw EInvalidGraphic("Unknown picture file extension (." + std::string(extension) + ")");
 }
 
 void TPicture::LoadFromFile(const std::string &fileName)
 {
     // The kind is known from the name before the file is touched.
-    const std::string ext = lowerExtension(fileName);
-    if (!isPictureExtension(ext))
+    if (!formats::pictureKindOf(fileName))
         throw EInvalidGraphic::unknownExtension(fileName);
-    Assign(makeGraphic(readDataFile(fileName), ext));
+    Assign(makeGraphic(readDataFile(fileName), formats::fileExtension(fileName)));
 }
 
 void TPicture::LoadFromMemory(std::span<const std::uint8_t> bytes, std::string_view extension)

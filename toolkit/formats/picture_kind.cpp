@@ -1,0 +1,31 @@
+#include "formats/picture_kind.h"
+
+namespace formats {
+
+std::optional<PictureKind> pictureKindOfExtension(std::string_view extension)
+{
+    std::string ext(extension);
+    for (char &c : ext)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    if (ext == "bmp")
+        return PictureKind::Bitmap;
+    if (ext == "jpg" || ext == "jpeg")
+        return PictureKind::Jpeg;
+    if (ext == "ico")
+        return PictureKind::Icon;
+    if (ext == "emf" || ext == "wmf")
+        return PictureKind::Metafile;
+    return std::nullopt;
+}
+
+std::string fileExtension(std::string_view fileName)
+{
+    const auto dot = fileName.find_last_of('.');
+    const auto slash = fileName.find_last_of("/\\");
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return {};
+    return std::string(fileName.substr(dot + 1));
+}
+
+} // namespace formats
