@@ -9,8 +9,6 @@
 #include "rtl/data_file.h"
 #include "rtl/exceptions.h"
 
-#include <algorithm>
-#include <array>
 #include <cstring>
 
 namespace vcl {
