@@ -30,7 +30,8 @@ void createWindows()
     vcl::Application->CreateForm(Form2);
     vcl::Application->CreateForm(Form3);
     Form1->Show();
-    QTest::qWaitForWindowExposed(Form1);
+    if (!QTest::qWaitForWindowExposed(Form1))
+        ADD_FAILURE() << "the main window was never shown";
 }
 
 DemoFolder::DemoFolder() : previous_(QDir::currentPath())

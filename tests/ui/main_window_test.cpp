@@ -172,8 +172,9 @@ TEST_F(MainWindowTest, MinimiseAndRestoreBringItBackAsItWas)
 TEST_F(MainWindowTest, NoControlTakesTheKeyboard)
 {
     for (QWidget *w : Form1->findChildren<QWidget *>())
-        if (w->isVisible())
+        if (w->isVisible()) {
             EXPECT_EQ(w->focusPolicy(), Qt::NoFocus) << w->objectName().toStdString();
+        }
 }
 
 TEST_F(MainWindowTest, ScreenReadersReadLabelsButtonsAndCaption)

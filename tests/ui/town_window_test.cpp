@@ -31,11 +31,6 @@ std::string shown(const TLabel *label)
     return cp1251ToUtf8(label->Caption());
 }
 
-std::string photoShown()
-{
-    return Form2->Image1->Picture().Graphic() ? "loaded" : "none";
-}
-
 struct Town {
     int tag;
     const char *heading;
@@ -212,8 +207,9 @@ TEST_F(TownWindowTest, FailuresWhileOpeningStopAtTheirStep)
         EXPECT_EQ(closer.boxes[0].text.toStdString(), row.text);
         EXPECT_EQ(Form2->Image2->Picture().Graphic() != armsBefore, row.armsReplaced);
         EXPECT_EQ(Form2->RichEdit1->Lines().Text() != textBefore, row.descriptionReplaced);
-        if (row.armsReplaced)
+        if (row.armsReplaced) {
             EXPECT_EQ(shown(Form2->Label4), "Ярославля");
+        }
     }
 }
 

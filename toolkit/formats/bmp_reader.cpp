@@ -1,5 +1,6 @@
 #include "formats/bmp_reader.h"
 
+#include "formats/byte_view.h"
 #include "rtl/exceptions.h"
 
 #include <algorithm>
@@ -44,46 +45,13 @@ enum Compression : std::uint32_t {
 
 // Bounds-checked little-endian access to the whole file. Running past the end
 // means the file is shorter than its headers say.
-class Bytes {
+// Every read past the end of the file fails as a truncated file.
+class Bytes : public ByteView {
 public:
     explicit Bytes(std::span<const std::uint8_t> data)
-        : data_(data)
+        : ByteView(data, truncated)
     {
     }
-
-    std::int64_t size() const { return static_cast<std::int64_t>(data_.size()); }
-    bool has(std::int64_t offset, std::int64_t length) const
-    {
-        return offset >= 0 && length >= 0 && offset <= size() && length <= size() - offset;
-    }
-    void require(std::int64_t offset, std::int64_t length) const
-    {
-        if (!has(offset, length))
-            truncated();
-    }
-    std::uint8_t u8(std::int64_t offset) const
-    {
-        require(offset, 1);
-        return data_[static_cast<std::size_t>(offset)];
-    }
-    std::uint16_t u16(std::int64_t offset) const
-    {
-        require(offset, 2);
-        const auto *p = data_.data() + offset;
-        return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-    }
-    std::uint32_t u32(std::int64_t offset) const
-    {
-        require(offset, 4);
-        const auto *p = data_.data() + offset;
-        return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
-            | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-    }
-    std::int32_t i32(std::int64_t offset) const { return static_cast<std::int32_t>(u32(offset)); }
-    const std::uint8_t *at(std::int64_t offset) const { return data_.data() + offset; }
-
-private:
-    std::span<const std::uint8_t> data_;
 };
 
 // One colour channel of a packed pixel: a contiguous bit mask, scaled to

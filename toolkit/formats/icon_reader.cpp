@@ -1,5 +1,6 @@
 #include "formats/icon_reader.h"
 
+#include "formats/byte_view.h"
 #include "rtl/exceptions.h"
 
 #include <algorithm>
@@ -21,40 +22,13 @@ namespace {
     throw vcl::EInvalidGraphic::invalidIcon();
 }
 
-class Bytes {
+// Every read past the end of the file fails as an invalid icon.
+class Bytes : public ByteView {
 public:
     explicit Bytes(std::span<const std::uint8_t> data)
-        : data_(data)
+        : ByteView(data, invalid)
     {
     }
-
-    std::int64_t size() const { return static_cast<std::int64_t>(data_.size()); }
-    bool has(std::int64_t offset, std::int64_t length) const
-    {
-        return offset >= 0 && length >= 0 && offset <= size() && length <= size() - offset;
-    }
-    void require(std::int64_t offset, std::int64_t length) const
-    {
-        if (!has(offset, length))
-            invalid();
-    }
-    std::uint16_t u16(std::int64_t offset) const
-    {
-        require(offset, 2);
-        const auto *p = data_.data() + offset;
-        return static_cast<std::uint16_t>(p[0] | (p[1] << 8));
-    }
-    std::uint32_t u32(std::int64_t offset) const
-    {
-        require(offset, 4);
-        const auto *p = data_.data() + offset;
-        return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
-            | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-    }
-    const std::uint8_t *at(std::int64_t offset) const { return data_.data() + offset; }
-
-private:
-    std::span<const std::uint8_t> data_;
 };
 
 struct Entry {

@@ -58,6 +58,19 @@ constexpr std::array<unsigned char, 256> makeUpperTable()
 
 constexpr auto kUpper = makeUpperTable();
 
+
+char unicodeToCp1251(char32_t c)
+{
+    if (c < 0x80)
+        return static_cast<char>(c);
+    for (std::size_t i = 0; i < kHighHalf.size(); ++i)
+        if (kHighHalf[i] == c)
+            return static_cast<char>(0x80 + i);
+    return '?';
+}
+
+} // namespace
+
 void appendUtf8(std::string &out, char32_t c)
 {
     if (c < 0x80) {
@@ -76,18 +89,6 @@ void appendUtf8(std::string &out, char32_t c)
         out += static_cast<char>(0x80 | (c & 0x3F));
     }
 }
-
-char unicodeToCp1251(char32_t c)
-{
-    if (c < 0x80)
-        return static_cast<char>(c);
-    for (std::size_t i = 0; i < kHighHalf.size(); ++i)
-        if (kHighHalf[i] == c)
-            return static_cast<char>(0x80 + i);
-    return '?';
-}
-
-} // namespace
 
 char32_t cp1251ToUnicode(unsigned char byte)
 {

@@ -12,6 +12,9 @@ namespace vcl {
 // The Unicode character of one code-page 1251 byte.
 char32_t cp1251ToUnicode(unsigned char byte);
 
+// Appends one character to UTF-8 text.
+void appendUtf8(std::string &out, char32_t c);
+
 // Code-page 1251 text as UTF-8, and back; characters the code page lacks
 // become '?'.
 std::string cp1251ToUtf8(std::string_view text);
