@@ -34,45 +34,7 @@ fail() { echo "NOWRITE FAIL: $*" >&2; [ -n "${applog:-}" ] && cat "$applog" >&2;
 
 # --- one session of the real program ----------------------------------------
 
-wait_window() { # name visible(1)/gone(0)
-    for _ in $(seq 1 200); do
-        if xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; then
-            [ "$2" = 1 ] && return 0
-        else
-            [ "$2" = 0 ] && return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-window_of_size() { # width height
-    for id in $(xdotool search --onlyvisible --class orvento 2>/dev/null); do
-        if xwininfo -id "$id" | grep -q "Width: $1" && xwininfo -id "$id" | grep -q "Height: $2"; then
-            echo "$id"
-            return 0
-        fi
-    done
-    return 1
-}
-
-wait_size() { # width height visible(1)/gone(0)
-    for _ in $(seq 1 200); do
-        if window_of_size "$1" "$2" >/dev/null; then
-            [ "$3" = 1 ] && return 0
-        else
-            [ "$3" = 0 ] && return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-click_in() { # window x y
-    xdotool mousemove --window "$1" "$2" "$3"
-    sleep 0.15
-    xdotool click 1
-}
+source "$(dirname "$0")/../support/xdriver.sh"
 
 photo() { import -window "$1" -crop 285x225+12+163 +repage rgb:- | md5sum; }
 

@@ -19,50 +19,7 @@ trap cleanup EXIT
 
 fail() { echo "SMOKE FAIL: $*" >&2; cat "$log" >&2; exit 1; }
 
-# Waits until the window named $1 is (visible=1) or is not (0) mapped.
-wait_window() {
-    local name="$1" want="$2"
-    for _ in $(seq 1 100); do
-        if xdotool search --onlyvisible --name "^${name}\$" >/dev/null 2>&1; then
-            [ "$want" = 1 ] && return 0
-        else
-            [ "$want" = 0 ] && return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-# The visible window of the given client size (the town window has no caption).
-window_of_size() {
-    local w="$1" h="$2"
-    for id in $(xdotool search --onlyvisible --class orvento 2>/dev/null); do
-        if xwininfo -id "$id" | grep -q "Width: $w" && xwininfo -id "$id" | grep -q "Height: $h"; then
-            echo "$id"
-            return 0
-        fi
-    done
-    return 1
-}
-
-wait_size() {
-    local w="$1" h="$2" want="$3"
-    for _ in $(seq 1 100); do
-        if window_of_size "$w" "$h" >/dev/null; then
-            [ "$want" = 1 ] && return 0
-        else
-            [ "$want" = 0 ] && return 0
-        fi
-        sleep 0.1
-    done
-    return 1
-}
-
-click_in() { # window x y
-    xdotool mousemove --window "$1" "$2" "$3"
-    sleep 0.15
-    xdotool click 1
-}
+source "$(dirname "$0")/../support/xdriver.sh"
 
 shot() { # name window
     if [ -n "$shots" ]; then import -window "$2" "$shots/$1.png" || true; fi
