@@ -2,6 +2,7 @@
 
 #include "application.h"
 #include "assets/assets.h"
+#include "layout.h"
 #include "main.h"
 #include "map.h"
 #include "picture.h"
@@ -16,9 +17,7 @@ namespace {
 
 QIcon programIcon()
 {
-    const assets::AssetFile file = assets::assetFile(assets::Asset::AppIcon);
-    auto graphic = vcl::makeGraphic(std::vector<std::uint8_t>(file.bytes.begin(), file.bytes.end()), file.extension);
-    return QIcon(QPixmap::fromImage(graphic->unscaled(false)));
+    return QIcon(QPixmap::fromImage(ui::assetGraphic(assets::Asset::AppIcon)->unscaled(false)));
 }
 
 } // namespace

@@ -3,12 +3,28 @@
 #include "assets/assets.h"
 #include "image.h"
 
+#include <map>
+#include <memory>
+
 namespace ui {
+
+std::shared_ptr<vcl::TGraphic> assetGraphic(assets::Asset asset)
+{
+    // One decoded copy of each built-in picture serves every control that
+    // shows it (the thirteen markers, the three backgrounds), with its
+    // keyed and scaled images made once.
+    static std::map<assets::Asset, std::shared_ptr<vcl::TGraphic>> loaded;
+    std::shared_ptr<vcl::TGraphic> &graphic = loaded[asset];
+    if (!graphic) {
+        const assets::AssetFile file = assets::assetFile(asset);
+        graphic = vcl::makeGraphic(std::vector<std::uint8_t>(file.bytes.begin(), file.bytes.end()), file.extension);
+    }
+    return graphic;
+}
 
 void showAsset(vcl::TImage *image, assets::Asset asset)
 {
-    const assets::AssetFile file = assets::assetFile(asset);
-    image->Picture().LoadFromMemory(file.bytes, file.extension);
+    image->Picture().Assign(assetGraphic(asset));
 }
 
 } // namespace ui

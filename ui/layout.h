@@ -7,6 +7,7 @@
 #include "rtl/text.h"
 
 #include <QString>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -15,8 +16,9 @@ enum class Asset;
 }
 
 namespace vcl {
+class TGraphic;
 class TImage;
-}
+} // namespace vcl
 
 namespace ui {
 
@@ -46,6 +48,9 @@ template <class C, class Parent> C *place(Parent *parent, const char *name, int 
     control->SetBounds(left, top, width, height);
     return control;
 }
+
+// The built-in picture, decoded once for the whole program.
+std::shared_ptr<vcl::TGraphic> assetGraphic(assets::Asset asset);
 
 // Gives a picture control one of the built-in pictures.
 void showAsset(vcl::TImage *image, assets::Asset asset);

@@ -3,6 +3,8 @@
 // Builds small Windows bitmap files byte by byte, so each test states the
 // variant it exercises instead of shipping opaque binary fixtures.
 
+#include "image_writer.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <optional>
@@ -12,17 +14,8 @@ namespace bmptest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void put16(Bytes &b, std::uint32_t v)
-{
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-inline void put32(Bytes &b, std::uint32_t v)
-{
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
+using imagewrite::put16;
+using imagewrite::put32;
 
 // One row of pixel bytes, padded to a multiple of four.
 inline Bytes row(std::initializer_list<std::uint8_t> bytes)

@@ -1,4 +1,5 @@
 #include "formats/icon_reader.h"
+#include "image_writer.h"
 #include "rtl/exceptions.h"
 
 #include <functional>
@@ -9,17 +10,8 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-void put16(Bytes &b, std::uint32_t v)
-{
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-void put32(Bytes &b, std::uint32_t v)
-{
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
+using imagewrite::put16;
+using imagewrite::put32;
 
 // One image of an icon, described top row first; the builder stores it the
 // way icon files do (bottom row first, XOR image then AND mask).

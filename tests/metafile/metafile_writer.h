@@ -3,6 +3,8 @@
 // Builds small metafiles record by record, so each test states what its
 // picture draws instead of shipping opaque binary fixtures.
 
+#include "image_writer.h"
+
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -12,17 +14,8 @@ namespace mftest {
 
 using Bytes = std::vector<std::uint8_t>;
 
-inline void put16(Bytes &b, std::uint32_t v)
-{
-    b.push_back(static_cast<std::uint8_t>(v));
-    b.push_back(static_cast<std::uint8_t>(v >> 8));
-}
-
-inline void put32(Bytes &b, std::uint32_t v)
-{
-    put16(b, v & 0xFFFF);
-    put16(b, v >> 16);
-}
+using imagewrite::put16;
+using imagewrite::put32;
 
 inline void set32(Bytes &b, std::size_t at, std::uint32_t v)
 {
