@@ -75,6 +75,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScaleRaster,
         // Rounded to nearest: (0 + 0 + 255) / 3 = 85, (0 + 1) / 2 = 0.5 -> 1.
         ScaleCase { "RoundsToNearest", rasterOf(3, 1, { grey(0), grey(0), grey(255) }), 1, 1, { grey(85) } },
         ScaleCase { "HalfRoundsUp", rasterOf(2, 1, { grey(0), grey(1) }), 1, 1, { grey(1) } },
+        // The same down, and both ways at once: 509 / 4 = 127.25 -> 127,
+        // 510 / 4 = 127.5 -> 128.
+        ScaleCase { "RoundsToNearestDown", rasterOf(1, 3, { grey(0), grey(0), grey(255) }), 1, 1, { grey(85) } },
+        ScaleCase { "HalfRoundsUpDown", rasterOf(1, 2, { grey(0), grey(1) }), 1, 1, { grey(1) } },
+        ScaleCase { "QuarterRoundsDownBothWays", rasterOf(2, 2, { grey(254), grey(255), grey(0), grey(0) }), 1, 1,
+            { grey(127) } },
+        ScaleCase {
+            "HalfRoundsUpBothWays", rasterOf(2, 2, { grey(255), grey(255), grey(0), grey(0) }), 1, 1, { grey(128) } },
         ScaleCase {
             "OnePixelFillsAll", rasterOf(1, 1, { 0xFF123456 }), 3, 2, std::vector<std::uint32_t>(6, 0xFF123456) },
         // Growing samples the nearest source pixel: 2 -> 4 doubles each.
@@ -90,45 +98,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScaleRaster,
 
 namespace {
 
-// Straightforward reference: per axis, the exact overlap of each source cell
-// with the target cell when shrinking, the cell under the centre when
-// growing; the two axes' weights multiply.
-std::vector<std::pair<int, double>> referenceWeights(int from, int to, int target)
+// Straightforward reference in exact integers: per axis, source cell i
+// spans [i * to, (i + 1) * to) and target cell j spans [j * from, (j + 1) *
+// from), and the overlap is the weight when shrinking; growing takes the
+// cell under the target's centre. The two axes' weights multiply, and the
+// sum is divided rounding halves up.
+std::vector<std::pair<int, std::int64_t>> referenceWeights(std::int64_t from, std::int64_t to, std::int64_t target)
 {
-    std::vector<std::pair<int, double>> weights;
+    std::vector<std::pair<int, std::int64_t>> weights;
     if (to > from) {
-        weights.emplace_back(static_cast<int>((2.0 * target + 1) * from / (2.0 * to)), 1.0);
+        weights.emplace_back(static_cast<int>((2 * target + 1) * from / (2 * to)), 1);
         return weights;
     }
-    const double begin = static_cast<double>(target) * from / to, end = static_cast<double>(target + 1) * from / to;
-    for (int i = static_cast<int>(begin); i < from && i < end; ++i)
-        weights.emplace_back(i, std::min<double>(i + 1, end) - std::max<double>(i, begin));
+    const std::int64_t begin = target * from, end = (target + 1) * from;
+    for (std::int64_t i = begin / to; i < from && i * to < end; ++i)
+        weights.emplace_back(static_cast<int>(i), std::min((i + 1) * to, end) - std::max(i * to, begin));
     return weights;
 }
 
 std::uint32_t referencePixel(const Raster &source, int width, int height, int x, int y)
 {
-    double sum[4] = {}, total = 0;
+    std::uint64_t sum[4] = {}, total = 0;
+    const auto across = referenceWeights(source.width, width, x);
     for (auto [sy, wy] : referenceWeights(source.height, height, y)) {
-        for (auto [sx, wx] : referenceWeights(source.width, width, x)) {
+        for (auto [sx, wx] : across) {
             const std::uint32_t p = source.pixel(sx, sy);
+            const auto w = static_cast<std::uint64_t>(wx * wy);
             for (int c = 0; c < 4; ++c)
-                sum[c] += wx * wy * (p >> (8 * c) & 0xFF);
-            total += wx * wy;
+                sum[c] += w * (p >> (8 * c) & 0xFF);
+            total += w;
         }
     }
     std::uint32_t result = 0;
     for (int c = 0; c < 4; ++c)
-        result |= static_cast<std::uint32_t>(sum[c] / total + 0.5) << (8 * c);
+        result |= static_cast<std::uint32_t>((sum[c] + total / 2) / total) << (8 * c);
     return result;
-}
-
-int largestChannelDifference(std::uint32_t a, std::uint32_t b)
-{
-    int largest = 0;
-    for (int c = 0; c < 32; c += 8)
-        largest = std::max(largest, std::abs(static_cast<int>(a >> c & 0xFF) - static_cast<int>(b >> c & 0xFF)));
-    return largest;
 }
 
 } // namespace
@@ -148,9 +152,7 @@ TEST_P(ScaleRasterReference, AgreesWithDirectAreaAverage)
     ASSERT_EQ(scaled.pixels.size(), static_cast<std::size_t>(width) * height);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
-            // Integer and floating-point rounding may part at exact halves.
-            ASSERT_LE(largestChannelDifference(scaled.pixel(x, y), referencePixel(source, width, height, x, y)), 1)
-                << "at " << x << "," << y;
+            ASSERT_EQ(scaled.pixel(x, y), referencePixel(source, width, height, x, y)) << "at " << x << "," << y;
         }
     }
 }
@@ -158,7 +160,14 @@ TEST_P(ScaleRasterReference, AgreesWithDirectAreaAverage)
 INSTANTIATE_TEST_SUITE_P(Sizes, ScaleRasterReference,
     testing::Values(std::array { 37, 23, 10, 7 }, std::array { 64, 48, 63, 47 }, std::array { 100, 3, 1, 1 },
         std::array { 7, 300, 3, 2 }, std::array { 5, 3, 2, 9 }, std::array { 3, 5, 9, 2 },
-        std::array { 13, 11, 29, 31 }, std::array { 600, 400, 285, 225 }));
+        std::array { 13, 11, 29, 31 }, std::array { 600, 400, 285, 225 },
+        // The photo frame from camera sizes, odd ones too.
+        std::array { 1600, 1200, 285, 225 }, std::array { 4000, 3000, 285, 225 }, std::array { 2001, 1499, 285, 225 },
+        // One column or row a target, many of them, and the width kept.
+        std::array { 286, 300, 285, 225 }, std::array { 57, 1000, 57, 3 }, std::array { 5, 999, 3, 1 },
+        // Over 256 rows into one target row, and shrinking down while
+        // growing across.
+        std::array { 9, 1300, 4, 2 }, std::array { 30, 900, 70, 4 }));
 
 TEST(ScaleRasterLimits, EmptySourceGivesEmptyPicture)
 {

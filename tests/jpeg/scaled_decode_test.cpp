@@ -2,6 +2,8 @@
 #include "formats/scale.h"
 #include "jpeg_fixtures.h"
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -33,6 +35,10 @@ struct ScaledCase {
     std::function<std::vector<std::uint8_t>()> file;
     int width;
     int height;
+    // Shrunk to a quarter or less both ways, colour subsampled: the chroma is
+    // repeated, not interpolated, and the pixels may part from the full
+    // decode's by this much (0: they must not).
+    int tolerance = 0;
 };
 
 void PrintTo(const ScaledCase &row, std::ostream *out)
@@ -55,8 +61,9 @@ std::vector<std::uint8_t> encoded(
 
 class ScaledDecode : public testing::TestWithParam<ScaledCase> { };
 
-// The display path decodes a strip at a time and scales as it goes, on two
-// threads; it must give exactly the pixels of a full decode scaled after.
+// The display path decodes a strip at a time and scales as it goes; it must
+// give the pixels of a full decode scaled after: exactly, or within a few
+// levels where the chroma is repeated.
 TEST_P(ScaledDecode, GivesThePixelsOfAFullDecodeScaled)
 {
     const ScaledCase &row = GetParam();
@@ -67,14 +74,35 @@ TEST_P(ScaledDecode, GivesThePixelsOfAFullDecodeScaled)
     EXPECT_EQ(scaled.height, row.height);
     EXPECT_FALSE(scaled.hasAlpha);
     ASSERT_EQ(scaled.pixels.size(), expected.pixels.size());
-    EXPECT_TRUE(scaled.pixels == expected.pixels);
+    if (row.tolerance == 0) {
+        EXPECT_TRUE(scaled.pixels == expected.pixels);
+        return;
+    }
+    int largest = 0;
+    std::int64_t total = 0;
+    for (std::size_t i = 0; i < scaled.pixels.size(); ++i) {
+        for (int shift = 0; shift < 24; shift += 8) {
+            const int difference = std::abs(static_cast<int>(scaled.pixels[i] >> shift & 0xFF)
+                - static_cast<int>(expected.pixels[i] >> shift & 0xFF));
+            largest = std::max(largest, difference);
+            total += difference;
+        }
+        EXPECT_EQ(scaled.pixels[i] >> 24, 0xFFu);
+    }
+    EXPECT_GT(largest, 0) << "the chroma was interpolated, not repeated";
+    EXPECT_LE(largest, row.tolerance);
+    // Under a level on average, even on this noise.
+    EXPECT_LT(static_cast<double>(total) / (3.0 * static_cast<double>(scaled.pixels.size())), 1.0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Files, ScaledDecode,
     testing::Values(
         // Many more strips than are in flight at once, uneven ratios.
-        ScaledCase { "BaselineShrunk", [] { return encoded(337, 641, JCS_RGB); }, 41, 29 },
-        ScaledCase { "ProgressiveShrunk", [] { return encoded(337, 641, JCS_RGB, true); }, 41, 29 },
+        ScaledCase { "BaselineShrunk", [] { return encoded(337, 641, JCS_RGB); }, 41, 29, 12 },
+        ScaledCase { "ProgressiveShrunk", [] { return encoded(337, 641, JCS_RGB, true); }, 41, 29, 12 },
+        ScaledCase { "CameraSizeIntoPhotoFrame", [] { return encoded(1600, 1200, JCS_RGB); }, 285, 225, 12 },
+        // Less than fourfold one way: interpolated as in the full decode.
+        ScaledCase { "ShrunkThreefold", [] { return encoded(337, 641, JCS_RGB); }, 112, 160 },
         ScaledCase { "GreyShrunk", [] { return encoded(200, 300, JCS_GRAYSCALE); }, 63, 47 },
         ScaledCase { "AdobeCmykShrunk", [] { return encoded(120, 250, JCS_CMYK); }, 17, 13 },
         ScaledCase { "PlainCmykShrunk", [] { return encoded(120, 250, JCS_CMYK, false, false); }, 17, 13 },

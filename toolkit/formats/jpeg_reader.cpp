@@ -120,9 +120,23 @@ void cmykToRgb(std::uint32_t *pixels, std::size_t count, bool inverted)
     }
 }
 
+// How the colour of a subsampled file is brought to full size.
+enum class Chroma {
+    Smooth, // libjpeg's default: interpolated between samples
+    // Each sample repeated, merged with the colour conversion: a tenth
+    // cheaper. Once the picture is shrunk to a quarter or less, every target
+    // pixel averages several chroma samples whichever way; the two part
+    // only where a target pixel's edge meets a sharp colour edge, by a few
+    // levels.
+    Repeated,
+};
+
+// The least shrink, in each direction, at which the chroma is repeated.
+constexpr std::int64_t kRepeatedChromaShrink = 4;
+
 // Starts decompressing into 32-bit pixels at full size. Returns 0 or the
 // failure's message code.
-int startDecoder(Decoder &decoder)
+int startDecoder(Decoder &decoder, Chroma chroma = Chroma::Smooth)
 {
     if (setjmp(decoder.jump))
         return decoder.failure;
@@ -132,6 +146,7 @@ int startDecoder(Decoder &decoder)
     info.progress = &decoder.progress;
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : kNativePixelSpace;
+    info.do_fancy_upsampling = chroma == Chroma::Smooth ? TRUE : FALSE;
     jpeg_start_decompress(&info);
     // The pixels were sized from the header; nothing here scales.
     if (info.output_components != 4 || info.output_width != info.image_width || info.output_height != info.image_height)
@@ -266,7 +281,9 @@ Raster decodeJpegScaled(std::span<const std::uint8_t> bytes, int width, int heig
     } catch (const std::bad_alloc &) {
         throw vcl::EOSError::outOfMemory();
     }
-    if (int failure = startDecoder(decoder))
+    const bool quarterOrLess = kRepeatedChromaShrink * static_cast<std::int64_t>(width) <= decoder.info.image_width
+        && kRepeatedChromaShrink * static_cast<std::int64_t>(height) <= decoder.info.image_height;
+    if (int failure = startDecoder(decoder, quarterOrLess ? Chroma::Repeated : Chroma::Smooth))
         throw vcl::EJPEG(classicJpegMessageCode(failure));
     while (decoder.info.output_scanline < decoder.info.output_height) {
         const JDIMENSION rows = std::min(kStripRows, decoder.info.output_height - decoder.info.output_scanline);

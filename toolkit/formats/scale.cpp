@@ -83,6 +83,44 @@ private:
     std::uint64_t reciprocal_;
 };
 
+// A target column of a shrink across: the run of source columns wholly
+// inside it (added unweighted; their weight, the target width, is applied
+// once), and the columns it shares with its neighbours.
+struct ColumnSpan {
+    std::size_t wholeBegin;
+    std::size_t wholeEnd;
+    std::size_t left; // any column when leftWeight is 0
+    std::size_t right;
+    std::uint64_t leftWeight;
+    std::uint64_t rightWeight;
+};
+
+std::vector<ColumnSpan> columnSpans(std::int64_t from, std::int64_t to)
+{
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<ColumnSpan> spans(static_cast<std::size_t>(to), ColumnSpan { kNone, kNone, 0, 0, 0, 0 });
+    const std::vector<Share> shares = boxShares(from, to);
+    for (std::size_t x = 0; x < shares.size(); ++x) {
+        ColumnSpan &span = spans[shares[x].target];
+        if (shares[x].weight == to) {
+            if (span.wholeBegin == kNone)
+                span.wholeBegin = x;
+            span.wholeEnd = x + 1;
+        } else {
+            span.right = x;
+            span.rightWeight = static_cast<std::uint64_t>(shares[x].weight);
+            ColumnSpan &next = spans[shares[x].target + 1];
+            next.left = x;
+            next.leftWeight = static_cast<std::uint64_t>(to - shares[x].weight);
+        }
+    }
+    for (ColumnSpan &span : spans) {
+        if (span.wholeBegin == kNone)
+            span.wholeBegin = span.wholeEnd = 0;
+    }
+    return spans;
+}
+
 // Scales rows horizontally into sums kept by the caller. Scaling is
 // linear, so a target row is built as a weighted sum of source rows (or of
 // sums of them) each scaled across on its own: add() them, then emit() the
@@ -97,30 +135,7 @@ public:
             sources_ = nearestSources(from_, to_);
             return;
         }
-        // Per target: the run of source columns wholly inside it (added
-        // unweighted; their weight to_ is applied once), and the columns it
-        // shares with its neighbours.
-        constexpr std::size_t kNone = static_cast<std::size_t>(-1);
-        targets_.assign(static_cast<std::size_t>(to_), Target { kNone, kNone, 0, 0, 0, 0 });
-        const std::vector<Share> shares = boxShares(from_, to_);
-        for (std::size_t x = 0; x < shares.size(); ++x) {
-            Target &target = targets_[shares[x].target];
-            if (shares[x].weight == to_) {
-                if (target.wholeBegin == kNone)
-                    target.wholeBegin = x;
-                target.wholeEnd = x + 1;
-            } else {
-                target.right = x;
-                target.rightWeight = static_cast<std::uint64_t>(shares[x].weight);
-                Target &next = targets_[shares[x].target + 1];
-                next.left = x;
-                next.leftWeight = static_cast<std::uint64_t>(to_ - shares[x].weight);
-            }
-        }
-        for (Target &target : targets_) {
-            if (target.wholeBegin == kNone)
-                target.wholeBegin = target.wholeEnd = 0;
-        }
+        targets_ = columnSpans(from_, to_);
     }
 
     // Four sums a target pixel.
@@ -138,7 +153,7 @@ public:
             return;
         }
         const auto weightOfWhole = static_cast<std::uint64_t>(to_);
-        for (const Target &target : targets_) {
+        for (const ColumnSpan &target : targets_) {
 #if defined(__SSE2__)
             if (std::is_same_v<Value, std::uint32_t> && weight == 1) {
                 // A pixel of 32-bit sums is one vector, and so is a target
@@ -197,18 +212,9 @@ public:
     }
 
 private:
-    struct Target {
-        std::size_t wholeBegin;
-        std::size_t wholeEnd;
-        std::size_t left; // any column when leftWeight is 0
-        std::size_t right;
-        std::uint64_t leftWeight;
-        std::uint64_t rightWeight;
-    };
-
     std::int64_t from_;
     std::int64_t to_;
-    std::vector<Target> targets_;
+    std::vector<ColumnSpan> targets_;
     std::vector<std::size_t> sources_;
 };
 
@@ -234,52 +240,59 @@ void addBytesPortable(std::uint16_t *sums, const std::uint8_t *const *rows, int 
 }
 
 #if defined(ORVENTO_AVX2_DISPATCH)
-// The same with 16 bytes widened in one step and up to four rows added
-// before the sums are touched: a third of the instructions.
+// The same with 16 bytes widened in one step and up to eight rows added in
+// registers before the sums are touched. With `fresh` the sums are written,
+// not added to: whatever they held is dropped.
+template <int Rows>
+__attribute__((target("avx2"), always_inline)) inline void addRowGroupAvx2(
+    std::uint16_t *sums, const std::uint8_t *const *rows, std::size_t length, bool fresh)
+{
+    std::size_t i = 0;
+    for (; i + 16 <= length; i += 16) {
+        __m256i group = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[0] + i)));
+        for (int r = 1; r < Rows; ++r)
+            group = _mm256_add_epi16(
+                group, _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[r] + i))));
+        auto *sum = reinterpret_cast<__m256i *>(sums + i);
+        _mm256_storeu_si256(sum, fresh ? group : _mm256_add_epi16(_mm256_loadu_si256(sum), group));
+    }
+    for (; i < length; ++i) {
+        unsigned total = fresh ? 0 : sums[i];
+        for (int r = 0; r < Rows; ++r)
+            total += rows[r][i];
+        sums[i] = static_cast<std::uint16_t>(total);
+    }
+}
+
 __attribute__((target("avx2"))) void addBytesAvx2(
-    std::uint16_t *sums, const std::uint8_t *const *rows, int count, std::size_t length)
+    std::uint16_t *sums, const std::uint8_t *const *rows, int count, std::size_t length, bool fresh)
 {
     int r = 0;
-    for (; r + 4 <= count; r += 4) {
-        const std::uint8_t *a = rows[r], *b = rows[r + 1], *c = rows[r + 2], *d = rows[r + 3];
-        std::size_t i = 0;
-        for (; i + 16 <= length; i += 16) {
-            const __m256i ab
-                = _mm256_add_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i))),
-                    _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i))));
-            const __m256i cd
-                = _mm256_add_epi16(_mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(c + i))),
-                    _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i))));
-            auto *sum = reinterpret_cast<__m256i *>(sums + i);
-            _mm256_storeu_si256(sum, _mm256_add_epi16(_mm256_loadu_si256(sum), _mm256_add_epi16(ab, cd)));
-        }
-        for (; i < length; ++i)
-            sums[i] = static_cast<std::uint16_t>(sums[i] + a[i] + b[i] + c[i] + d[i]);
-    }
-    for (; r < count; ++r) {
-        const std::uint8_t *a = rows[r];
-        std::size_t i = 0;
-        for (; i + 16 <= length; i += 16) {
-            auto *sum = reinterpret_cast<__m256i *>(sums + i);
-            _mm256_storeu_si256(sum,
-                _mm256_add_epi16(_mm256_loadu_si256(sum),
-                    _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i)))));
-        }
-        for (; i < length; ++i)
-            sums[i] = static_cast<std::uint16_t>(sums[i] + a[i]);
-    }
+    for (; r + 8 <= count; r += 8, fresh = false)
+        addRowGroupAvx2<8>(sums, rows + r, length, fresh);
+    for (; r + 4 <= count; r += 4, fresh = false)
+        addRowGroupAvx2<4>(sums, rows + r, length, fresh);
+    for (; r < count; ++r, fresh = false)
+        addRowGroupAvx2<1>(sums, rows + r, length, fresh);
+}
+
+bool haveAvx2()
+{
+    static const bool avx2 = __builtin_cpu_supports("avx2");
+    return avx2;
 }
 #endif
 
-void addBytes(std::uint16_t *sums, const std::uint8_t *const *rows, int count, std::size_t length)
+void addBytes(std::uint16_t *sums, const std::uint8_t *const *rows, int count, std::size_t length, bool fresh = false)
 {
 #if defined(ORVENTO_AVX2_DISPATCH)
-    static const bool avx2 = __builtin_cpu_supports("avx2");
-    if (avx2) {
-        addBytesAvx2(sums, rows, count, length);
+    if (haveAvx2()) {
+        addBytesAvx2(sums, rows, count, length, fresh);
         return;
     }
 #endif
+    if (fresh)
+        std::fill_n(sums, length, std::uint16_t { 0 });
     addBytesPortable(sums, rows, count, length);
 }
 
@@ -365,8 +378,7 @@ template <typename Sum> void fold(Sum *column, Sum *carry, const Fold &f, std::s
 {
 #if defined(ORVENTO_AVX2_DISPATCH)
     if constexpr (std::is_same_v<Sum, std::uint32_t>) {
-        static const bool avx2 = __builtin_cpu_supports("avx2");
-        if (avx2) {
+        if (haveAvx2()) {
             foldAvx2(column, carry, f, length);
             return;
         }
@@ -476,6 +488,210 @@ private:
     std::int64_t y_ = 0;
 };
 
+#if defined(ORVENTO_AVX2_DISPATCH)
+// The four values of a pixel, widened to 32-bit lanes.
+__attribute__((target("avx2"), always_inline)) inline __m128i pixelAt(const std::uint16_t *p)
+{
+    return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));
+}
+__attribute__((target("avx2"), always_inline)) inline __m128i pixelAt(const std::uint8_t *p)
+{
+    std::uint32_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(bytes)));
+}
+
+// The sum of `count` pixels from p on, per channel, two pixels a step.
+__attribute__((target("avx2"), always_inline)) inline __m128i runSum(const std::uint16_t *p, std::size_t count)
+{
+    __m256i pairs = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + 2 <= count; i += 2)
+        pairs = _mm256_add_epi32(
+            pairs, _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i * kChannels))));
+    __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
+    if (i < count)
+        sum = _mm_add_epi32(sum, pixelAt(p + i * kChannels));
+    return sum;
+}
+__attribute__((target("avx2"), always_inline)) inline __m128i runSum(const std::uint8_t *p, std::size_t count)
+{
+    __m256i pairs = _mm256_setzero_si256();
+    std::size_t i = 0;
+    for (; i + 2 <= count; i += 2)
+        pairs = _mm256_add_epi32(
+            pairs, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + i * kChannels))));
+    __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
+    if (i < count)
+        sum = _mm_add_epi32(sum, pixelAt(p + i * kChannels));
+    return sum;
+}
+
+// A row (of bytes or of 16-bit sums) scaled across into one target pixel,
+// unnormalised: the column weights applied, 32 bits a channel.
+template <typename Value>
+__attribute__((target("avx2"), always_inline)) inline __m128i across(
+    const Value *row, const ColumnSpan &span, __m128i wholeWeight)
+{
+    const __m128i whole = runSum(row + span.wholeBegin * kChannels, span.wholeEnd - span.wholeBegin);
+    const __m128i left = _mm_mullo_epi32(
+        pixelAt(row + span.left * kChannels), _mm_set1_epi32(static_cast<int>(span.leftWeight)));
+    const __m128i right = _mm_mullo_epi32(
+        pixelAt(row + span.right * kChannels), _mm_set1_epi32(static_cast<int>(span.rightWeight)));
+    return _mm_add_epi32(_mm_mullo_epi32(whole, wholeWeight), _mm_add_epi32(left, right));
+}
+
+// 32-bit lanes times a 32-bit weight, as four 64-bit lanes in channel order.
+__attribute__((target("avx2"), always_inline)) inline __m256i weighted(__m128i values, __m256i weight)
+{
+    return _mm256_mul_epu32(_mm256_cvtepu32_epi64(values), weight);
+}
+
+// The exact shrink with AVX2 (nearly every processor in use), for any
+// picture whose sums fit the 32-bit lanes: the arithmetic of ShrinkLines in
+// fewer passes. Whole rows go into 16-bit column sums as there, eight at a
+// time. A finished target row then skips the full-width 32-bit column sums:
+// each target pixel's columns of the 16-bit sums and of a split row's bytes
+// are reduced across straight into its four 64-bit sums, both axes' weights
+// applied there, and the sums are divided at once, four in a vector, in
+// double precision corrected to the exact integer quotient.
+class Avx2ShrinkLines : public StreamScaler::Lines {
+public:
+    // A target pixel's partial sum of 16-bit sums (256 rows of bytes at
+    // most) over all its weighted columns is at most 65280 times the source
+    // width. The division below is exact while the total weight of a target
+    // pixel, the source's pixel count, stays below 2^40.
+    static bool fits(int sourceWidth, int sourceHeight)
+    {
+        return 65280u * static_cast<std::uint64_t>(sourceWidth) < (std::uint64_t(1) << 32)
+            && static_cast<std::uint64_t>(sourceWidth) * static_cast<std::uint64_t>(sourceHeight)
+            < (std::uint64_t(1) << 40);
+    }
+
+    Avx2ShrinkLines(int sourceWidth, int sourceHeight, Raster &target)
+        : target_(target)
+        , rowLength_(static_cast<std::size_t>(sourceWidth) * kChannels)
+        , from_(sourceHeight)
+        , to_(target.height)
+        , shares_(boxShares(from_, to_))
+        , spans_(columnSpans(sourceWidth, target.width))
+        , total_(static_cast<std::uint64_t>(sourceWidth) * static_cast<std::uint64_t>(sourceHeight))
+        , recent_(rowLength_)
+        , sums_(static_cast<std::size_t>(target.width) * kChannels, 0)
+    {
+    }
+
+    void add(const std::uint8_t *row) override
+    {
+        const Share share = shares_[static_cast<std::size_t>(y_)];
+        if (share.weight == to_) {
+            pending_[pendingRows_++] = row;
+            if ((y_ + 1) * to_ == static_cast<std::int64_t>(share.target + 1) * from_) {
+                flushPending();
+                finishRow(share.target, nullptr, 0);
+            } else if (pendingRows_ == kPendingRows) {
+                flushPending();
+            }
+        } else {
+            // Split between two target rows: the next one starts from the
+            // rest of it.
+            flushPending();
+            finishRow(share.target, row, share.weight);
+        }
+        ++y_;
+    }
+
+    void release() override { flushPending(); }
+
+private:
+    static constexpr int kPendingRows = 8;
+    static constexpr unsigned kRecentRows = 256; // 16-bit sums of bytes hold 257
+
+    void flushPending()
+    {
+        if (pendingRows_ == 0)
+            return;
+        if (recentRows_ + pendingRows_ > kRecentRows)
+            gatherRecent();
+        addBytesAvx2(recent_.data(), pending_, pendingRows_, rowLength_, recentRows_ == 0);
+        recentRows_ += static_cast<unsigned>(pendingRows_);
+        pendingRows_ = 0;
+    }
+
+    // More rows to a target row than 16-bit sums hold: the sums so far go
+    // into the target row's 64-bit sums.
+    __attribute__((target("avx2"))) void gatherRecent()
+    {
+        const __m128i wholeWeight = _mm_set1_epi32(static_cast<int>(spans_.size()));
+        const __m256i rowWeight = _mm256_set1_epi64x(to_);
+        for (std::size_t t = 0; t < spans_.size(); ++t) {
+            auto *sum = reinterpret_cast<__m256i *>(sums_.data() + t * kChannels);
+            _mm256_storeu_si256(sum,
+                _mm256_add_epi64(_mm256_loadu_si256(sum),
+                    weighted(across(recent_.data(), spans_[t], wholeWeight), rowWeight)));
+        }
+        recentRows_ = 0;
+    }
+
+    // Adds the 16-bit sums (weight to_) and the split row's share, writes
+    // target row `row`, and leaves the rest of the split row for the next.
+    __attribute__((target("avx2"))) void finishRow(std::size_t row, const std::uint8_t *split, std::int64_t splitWeight)
+    {
+        const __m128i wholeWeight = _mm_set1_epi32(static_cast<int>(spans_.size()));
+        const __m256i rowWeight = _mm256_set1_epi64x(to_);
+        const __m256i shareWeight = _mm256_set1_epi64x(splitWeight);
+        const __m256i restWeight = _mm256_set1_epi64x(to_ - splitWeight);
+        // floor((sum + total / 2) / total) for sums below 2^48, as doubles:
+        // an integer below 2^52 or'ed into the mantissa of 2^52 is 2^52 plus
+        // it, so subtracting gives sum + total / 2 + 1/2 exactly; that over
+        // total lies at least 1 / (2 total) from any integer, far more than
+        // the error of multiplying by the reciprocal, so truncating gives the
+        // exact quotient.
+        const __m256i exponent = _mm256_set1_epi64x(0x4330000000000000LL);
+        const __m256d offset = _mm256_set1_pd(4503599627370496.0 - static_cast<double>(total_ / 2) - 0.5);
+        const __m256d reciprocal = _mm256_set1_pd(1.0 / static_cast<double>(total_));
+        const bool haveRecent = recentRows_ != 0;
+        std::uint8_t *out = rowBytes(target_, row);
+        for (std::size_t t = 0; t < spans_.size(); ++t) {
+            const ColumnSpan &span = spans_[t];
+            auto *slot = reinterpret_cast<__m256i *>(sums_.data() + t * kChannels);
+            __m256i sum = _mm256_loadu_si256(slot);
+            if (haveRecent)
+                sum = _mm256_add_epi64(sum, weighted(across(recent_.data(), span, wholeWeight), rowWeight));
+            __m256i rest = _mm256_setzero_si256();
+            if (split) {
+                const __m256i bytes = _mm256_cvtepu32_epi64(across(split, span, wholeWeight));
+                sum = _mm256_add_epi64(sum, _mm256_mul_epu32(bytes, shareWeight));
+                rest = _mm256_mul_epu32(bytes, restWeight);
+            }
+            _mm256_storeu_si256(slot, rest);
+
+            const __m256d n = _mm256_sub_pd(_mm256_castsi256_pd(_mm256_or_si256(sum, exponent)), offset);
+            const __m256d q = _mm256_mul_pd(n, reciprocal);
+            const __m128i words = _mm256_cvttpd_epi32(q);
+            const __m128i packed = _mm_packus_epi16(_mm_packus_epi32(words, words), _mm_setzero_si128());
+            const auto pixel = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
+            std::memcpy(out + t * kChannels, &pixel, sizeof pixel);
+        }
+        recentRows_ = 0;
+    }
+
+    Raster &target_;
+    std::size_t rowLength_;
+    std::int64_t from_;
+    std::int64_t to_;
+    std::vector<Share> shares_;
+    std::vector<ColumnSpan> spans_;
+    std::uint64_t total_; // of the weights of a target pixel
+    std::vector<std::uint16_t> recent_; // 16-bit column sums of whole rows
+    unsigned recentRows_ = 0; // rows in recent_; none: it holds nothing
+    const std::uint8_t *pending_[kPendingRows] = {};
+    int pendingRows_ = 0;
+    std::vector<std::uint64_t> sums_; // the current target row, four a pixel
+    std::int64_t y_ = 0;
+};
+#endif
+
 // At least as many rows as the source: each target row is the source row
 // under its centre, scaled across once and copied for the repeats.
 class GrowLines : public StreamScaler::Lines {
@@ -542,6 +758,12 @@ StreamScaler::StreamScaler(int sourceWidth, int sourceHeight, bool hasAlpha, int
     checkPictureSize(target_.width, target_.height);
     target_.pixels.resize(static_cast<std::size_t>(target_.width) * target_.height);
     if (target_.height < sourceHeight) {
+#if defined(ORVENTO_AVX2_DISPATCH)
+        if (haveAvx2() && target_.width <= sourceWidth && Avx2ShrinkLines::fits(sourceWidth, sourceHeight)) {
+            lines_ = std::make_unique<Avx2ShrinkLines>(sourceWidth, sourceHeight, target_);
+            return;
+        }
+#endif
         // A column's weighted sum is at most 255 * sourceHeight, and a run
         // of them summed across (see RowScaler) a few times that.
         const std::uint64_t run = static_cast<std::uint64_t>(sourceWidth) / std::max(target_.width, 1) + 2;
