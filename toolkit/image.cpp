@@ -2,6 +2,7 @@
 
 #include "boundary.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace vcl {
@@ -27,22 +28,32 @@ void TImage::SetTransparent(bool transparent)
     update();
 }
 
-void TImage::paintEvent(QPaintEvent *)
+void TImage::paintEvent(QPaintEvent *event)
 {
     const std::shared_ptr<TGraphic> graphic = picture_.Graphic();
     if (!graphic || graphic->Empty() || graphic->drawFailed())
         return;
     QPainter painter(this);
+    // Where opaque controls lie over the picture the exposed region is many
+    // rectangles. Under such a clip the raster painter blends the whole
+    // picture span by span (a background took a millisecond); clipped to one
+    // rectangle at a time it copies.
+    const auto draw = [&](const QRect &target, const QImage &image) {
+        for (const QRect &part : event->region()) {
+            painter.setClipRect(part);
+            painter.drawImage(target, image);
+        }
+    };
     try {
         if (stretch_ && !transparent_) {
             // Scaled once to the device pixels of the control, then drawn 1:1.
             const QSize device = (QSizeF(size()) * devicePixelRatioF()).toSize();
-            painter.drawImage(rect(), graphic->scaled(device));
+            draw(rect(), graphic->scaled(device));
         } else if (stretch_) {
-            painter.drawImage(rect(), graphic->unscaled(true));
+            draw(rect(), graphic->unscaled(true));
         } else {
             const QImage &image = graphic->unscaled(transparent_);
-            painter.drawImage(QRect(QPoint(0, 0), image.size()), image);
+            draw(QRect(QPoint(0, 0), image.size()), image);
         }
     } catch (...) {
         // Reported once, after this paint; the area stays blank from now on.
