@@ -106,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(Files, ScaledDecode,
         ScaledCase { "GreyShrunk", [] { return encoded(200, 300, JCS_GRAYSCALE); }, 63, 47 },
         ScaledCase { "AdobeCmykShrunk", [] { return encoded(120, 250, JCS_CMYK); }, 17, 13 },
         ScaledCase { "PlainCmykShrunk", [] { return encoded(120, 250, JCS_CMYK, false, false); }, 17, 13 },
+        // Rows padded in the strip: each converted on its own.
+        ScaledCase { "OddWidthCmykShrunk", [] { return encoded(123, 250, JCS_CMYK); }, 17, 13 },
         ScaledCase { "Grown", [] { return encoded(37, 23, JCS_RGB); }, 100, 60 },
         ScaledCase { "WiderAndShorter", [] { return encoded(50, 300, JCS_RGB); }, 120, 7 },
         ScaledCase { "TallIntoOnePixel", [] { return encoded(3, 1500, JCS_RGB); }, 1, 1 },

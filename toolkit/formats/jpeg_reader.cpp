@@ -154,23 +154,23 @@ int startDecoder(Decoder &decoder, Chroma chroma = Chroma::Smooth)
     return 0;
 }
 
-// Decodes the next `count` rows (no more than are left) into `pixels`, one
-// after the other, as 0xFFRRGGBB. Returns 0 or the failure's message code.
-int readRows(Decoder &decoder, std::uint32_t *pixels, JDIMENSION count)
+// Decodes the next `count` rows (no more than are left) into `pixels`, row
+// r at pixels + r * stride, as 0xFFRRGGBB. Returns 0 or the failure's
+// message code.
+int readRows(Decoder &decoder, std::uint32_t *pixels, JDIMENSION count, std::size_t stride)
 {
     if (setjmp(decoder.jump))
         return decoder.failure;
     jpeg_decompress_struct &info = decoder.info;
-    const std::size_t width = info.output_width;
     const bool cmyk = info.out_color_space == JCS_CMYK;
     for (JDIMENSION done = 0; done < count;) {
         JSAMPROW rows[16];
         const JDIMENSION wanted = std::min<JDIMENSION>(16, count - done);
         for (JDIMENSION i = 0; i < wanted; ++i)
-            rows[i] = reinterpret_cast<JSAMPROW>(pixels + (done + i) * width);
+            rows[i] = reinterpret_cast<JSAMPROW>(pixels + (done + i) * stride);
         const JDIMENSION got = jpeg_read_scanlines(&info, rows, wanted);
-        if (cmyk)
-            cmykToRgb(pixels + done * width, got * width, info.saw_Adobe_marker);
+        for (JDIMENSION i = 0; cmyk && i < got; ++i)
+            cmykToRgb(pixels + (done + i) * stride, info.output_width, info.saw_Adobe_marker);
         done += got;
     }
     return 0;
@@ -184,7 +184,7 @@ int decodeInto(Decoder &decoder, std::uint32_t *pixels)
         return failure;
     // No jpeg_finish_decompress: every pixel is in, and whatever follows the
     // last scan (stray bytes, a second image) must not fail the picture.
-    return readRows(decoder, pixels, decoder.info.output_height);
+    return readRows(decoder, pixels, decoder.info.output_height, decoder.info.output_width);
 }
 
 // Destroys the decompressor when the C++ frame that owns it is left.
@@ -216,6 +216,17 @@ void open(Decoder &decoder, std::span<const std::uint8_t> bytes)
 // Rows decoded at a time for scaling: a strip stays in the cache while it
 // is scaled, and the full-size picture is never held.
 constexpr JDIMENSION kStripRows = 16;
+
+// libjpeg's vector colour conversion writes a row that starts on a 16-byte
+// boundary with non-temporal stores, past the cache into memory, from where
+// the scaler would then read it back. So every row of a strip starts 4 bytes
+// past a boundary: the stride is a whole number of 16 bytes and the strip
+// begins one pixel in.
+constexpr std::size_t kStripAlignment = 16 / sizeof(std::uint32_t);
+std::size_t stripStride(std::size_t width)
+{
+    return (width + kStripAlignment - 1) / kStripAlignment * kStripAlignment;
+}
 
 } // namespace
 
@@ -275,9 +286,10 @@ Raster decodeJpegScaled(std::span<const std::uint8_t> bytes, int width, int heig
 
     // Everything happens on the calling (user-interface) thread: each strip
     // is decoded at full size, then scaled into the small picture.
+    const std::size_t stride = stripStride(sourceWidth);
     std::vector<std::uint32_t, DefaultInitAllocator<std::uint32_t>> strip;
     try {
-        strip.resize(static_cast<std::size_t>(kStripRows) * sourceWidth);
+        strip.resize(kStripRows * stride + kStripAlignment);
     } catch (const std::bad_alloc &) {
         throw vcl::EOSError::outOfMemory();
     }
@@ -287,9 +299,11 @@ Raster decodeJpegScaled(std::span<const std::uint8_t> bytes, int width, int heig
         throw vcl::EJPEG(classicJpegMessageCode(failure));
     while (decoder.info.output_scanline < decoder.info.output_height) {
         const JDIMENSION rows = std::min(kStripRows, decoder.info.output_height - decoder.info.output_scanline);
-        if (int failure = readRows(decoder, strip.data(), rows))
+        // The vector's block is 16-byte aligned.
+        std::uint32_t *first = strip.data() + 1;
+        if (int failure = readRows(decoder, first, rows, stride))
             throw vcl::EJPEG(classicJpegMessageCode(failure));
-        scaler.addRows(strip.data(), static_cast<int>(rows));
+        scaler.addRows(first, static_cast<int>(rows), stride);
     }
     return scaler.take();
 }

@@ -777,11 +777,12 @@ StreamScaler::StreamScaler(int sourceWidth, int sourceHeight, bool hasAlpha, int
 
 StreamScaler::~StreamScaler() = default;
 
-void StreamScaler::addRows(const std::uint32_t *rows, int count)
+void StreamScaler::addRows(const std::uint32_t *rows, int count, std::size_t stride)
 {
     if (!lines_)
         return;
-    const auto stride = static_cast<std::size_t>(sourceWidth_);
+    if (stride == 0)
+        stride = static_cast<std::size_t>(sourceWidth_);
     for (int i = 0; i < count; ++i)
         lines_->add(reinterpret_cast<const std::uint8_t *>(rows + i * stride));
     lines_->release();

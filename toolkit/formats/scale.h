@@ -2,6 +2,7 @@
 
 #include "formats/raster.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -24,9 +25,10 @@ public:
     StreamScaler(const StreamScaler &) = delete;
     StreamScaler &operator=(const StreamScaler &) = delete;
 
-    // The next `count` source rows of sourceWidth pixels, one after the
-    // other in memory; they need not outlive the call.
-    void addRows(const std::uint32_t *rows, int count);
+    // The next `count` source rows of sourceWidth pixels, row r at rows + r *
+    // stride (by default one after the other); they need not outlive the
+    // call.
+    void addRows(const std::uint32_t *rows, int count, std::size_t stride = 0);
     // The scaled picture; call once, after the last row.
     Raster take();
 
