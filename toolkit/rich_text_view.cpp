@@ -112,13 +112,19 @@ void renderRichDocument(
     // memory.
     const bool undo = doc.isUndoRedoEnabled();
     doc.setUndoRedoEnabled(false);
-    doc.clear();
 
     // An empty paragraph keeps the box's font, so its line has the box's
     // height.
     const QTextCharFormat boxFormat = charFormat(formats::CharFormat {}, boxFont, boxColor);
     QTextCursor cursor(&doc);
     cursor.beginEditBlock();
+    // The old text goes inside the same edit block, so the box lays out its
+    // text once rather than once for the emptied document and again for the
+    // new text. The first block is then as a cleared document's.
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    cursor.setBlockFormat(QTextBlockFormat());
+    cursor.setBlockCharFormat(QTextCharFormat());
     bool first = true;
     for (const formats::Paragraph &paragraph : content.paragraphs) {
         const QTextCharFormat blockChars
