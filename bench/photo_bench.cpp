@@ -38,7 +38,10 @@ double msSince(Clock::time_point start)
 }
 
 // The yardstick: plain libjpeg at its default settings, full size, into
-// 32-bit pixels in a buffer taken once outside the timing.
+// 32-bit pixels in a buffer taken once outside the timing. With
+// `repeatedChroma`, at the one setting the photo path changes for a photo it
+// shrinks fourfold or more: the second yardstick, for what the path itself
+// adds.
 class BareDecoder {
 public:
     explicit BareDecoder(std::size_t maxPixels)
@@ -46,7 +49,7 @@ public:
     {
     }
 
-    double decodeMs(const std::vector<std::uint8_t> &bytes)
+    double decodeMs(const std::vector<std::uint8_t> &bytes, bool repeatedChroma = false)
     {
         const auto start = Clock::now();
         jpeg_decompress_struct info;
@@ -56,6 +59,7 @@ public:
         jpeg_mem_src(&info, bytes.data(), static_cast<unsigned long>(bytes.size()));
         jpeg_read_header(&info, TRUE);
         info.out_color_space = JCS_EXT_BGRA;
+        info.do_fancy_upsampling = repeatedChroma ? FALSE : TRUE;
         jpeg_start_decompress(&info);
         if (std::size_t(info.output_width) * info.output_height > pixels_.size())
             throw std::runtime_error("bare decode buffer too small");
@@ -121,6 +125,8 @@ struct Samples {
     std::vector<double> window; // open: until the whole window is painted
     std::vector<double> show; // open: from the end of the fill to the start of Image1's paint
     std::vector<double> ratio;
+    std::vector<double> same; // the bare decode at the photo path's settings
+    std::vector<double> sameRatio;
     double target = 0;
 };
 
@@ -166,6 +172,8 @@ void record(benchmark::State &state, const std::string &name, Samples &s)
     state.counters["ours_p95_ms"] = percentile(s.ours, 0.95);
     state.counters["ratio_med"] = percentile(s.ratio, 0.5);
     state.counters["ratio_p95"] = percentile(s.ratio, 0.95);
+    state.counters["same_med_ms"] = percentile(s.same, 0.5);
+    state.counters["ratio_same_med"] = percentile(s.sameRatio, 0.5);
     if (!s.fill.empty()) {
         state.counters["fill_med_ms"] = percentile(s.fill, 0.5);
         state.counters["window_med_ms"] = percentile(s.window, 0.5);
@@ -176,6 +184,8 @@ void record(benchmark::State &state, const std::string &name, Samples &s)
     all.bare.insert(all.bare.end(), s.bare.begin(), s.bare.end());
     all.ours.insert(all.ours.end(), s.ours.begin(), s.ours.end());
     all.ratio.insert(all.ratio.end(), s.ratio.begin(), s.ratio.end());
+    all.same.insert(all.same.end(), s.same.begin(), s.same.end());
+    all.sameRatio.insert(all.sameRatio.end(), s.sameRatio.begin(), s.sameRatio.end());
     all.fill.insert(all.fill.end(), s.fill.begin(), s.fill.end());
     all.window.insert(all.window.end(), s.window.begin(), s.window.end());
     all.show.insert(all.show.end(), s.show.begin(), s.show.end());
@@ -240,9 +250,12 @@ void BM_Open(benchmark::State &state, int tag, double target, const std::string 
         const int photo = i % static_cast<int>(photos.paths.size());
         fixture->folder->arrange(tag, photos, photo);
         settle();
-        double bare = 0;
+        // The two yardsticks on either side of the sample, in turn.
+        double bare = 0, same = 0;
         if (i % 2 == 0)
             bare = fixture->bare->decodeMs(photos.bytes[photo]);
+        else
+            same = fixture->bare->decodeMs(photos.bytes[photo], true);
         const int before = fixture->counter.paints;
         const auto start = Clock::now();
         Form2->fill(tag);
@@ -252,12 +265,16 @@ void BM_Open(benchmark::State &state, int tag, double target, const std::string 
         const double ours = std::chrono::duration<double, std::milli>(photoDone - start).count();
         if (i % 2 == 1)
             bare = fixture->bare->decodeMs(photos.bytes[photo]);
+        else
+            same = fixture->bare->decodeMs(photos.bytes[photo], true);
         state.SetIterationTime(ours / 1000);
         Form2->hide();
         settle();
         s.bare.push_back(bare);
         s.ours.push_back(ours);
         s.ratio.push_back(ours / bare);
+        s.same.push_back(same);
+        s.sameRatio.push_back(ours / same);
         s.fill.push_back(fill);
         s.window.push_back(window);
         s.show.push_back(std::chrono::duration<double, std::milli>(fixture->counter.photoStart - start).count() - fill);
@@ -294,9 +311,11 @@ void BM_Next(benchmark::State &state, int tag, double target, const std::string 
         }
         const int k = Form2->Image1->Tag; // shown now; the next is k + 1
         const auto photo = static_cast<std::size_t>(round + k) % photos.paths.size();
-        double bare = 0;
+        double bare = 0, same = 0;
         if (i % 2 == 0)
             bare = fixture->bare->decodeMs(photos.bytes[photo]);
+        else
+            same = fixture->bare->decodeMs(photos.bytes[photo], true);
         const int before = fixture->counter.paints;
         const auto start = Clock::now();
         Form2->Action2Execute(nullptr);
@@ -307,11 +326,15 @@ void BM_Next(benchmark::State &state, int tag, double target, const std::string 
             throw std::runtime_error("the next command did not step");
         if (i % 2 == 1)
             bare = fixture->bare->decodeMs(photos.bytes[photo]);
+        else
+            same = fixture->bare->decodeMs(photos.bytes[photo], true);
         state.SetIterationTime(ours / 1000);
         settle();
         s.bare.push_back(bare);
         s.ours.push_back(ours);
         s.ratio.push_back(ours / bare);
+        s.same.push_back(same);
+        s.sameRatio.push_back(ours / same);
         ++i;
         (void)n;
     }
@@ -322,13 +345,15 @@ void BM_Next(benchmark::State &state, int tag, double target, const std::string 
 
 void printSummary()
 {
-    std::printf("\n%-10s %7s %9s %9s %9s %9s %9s %7s %4s %9s %9s %10s\n", "case", "samples", "bare med", "ours med",
-        "ours p95", "ratio med", "ratio p95", "target", "met", "fill med", "show med", "window med");
+    std::printf("\n%-10s %7s %9s %9s %9s %9s %9s %7s %4s %9s %10s %9s %9s %10s\n", "case", "samples", "bare med",
+        "ours med", "ours p95", "ratio med", "ratio p95", "target", "met", "same med", "same ratio", "fill med",
+        "show med", "window med");
     for (const auto &[name, s] : fixture->results) {
         const double ratio = percentile(s.ratio, 0.5);
         std::printf("%-10s %7zu %7.1fms %7.1fms %7.1fms %9.3f %9.3f %7.2f %4s", name.c_str(), s.ours.size(),
             percentile(s.bare, 0.5), percentile(s.ours, 0.5), percentile(s.ours, 0.95), ratio,
             percentile(s.ratio, 0.95), s.target, ratio <= s.target ? "yes" : "NO");
+        std::printf(" %7.1fms %10.3f", percentile(s.same, 0.5), percentile(s.sameRatio, 0.5));
         if (s.fill.empty())
             std::printf("\n");
         else
@@ -336,8 +361,10 @@ void printSummary()
                 percentile(s.window, 0.5));
     }
     std::printf("ours: open = fill + show until Image1's paint ends; next = the command + Image1's repaint.\n"
-                "ratio: ours / the bare decode of the same photo taken beside it. show: from the end of the\n"
-                "fill to the start of Image1's paint. window: open until the whole town window is painted.\n");
+                "ratio: ours / the bare decode of the same photo taken beside it. same: the bare decode with\n"
+                "the chroma repeated, as the photo path decodes these photos; same ratio: ours / that one.\n"
+                "show: from the end of the fill to the start of Image1's paint. window: open until the whole\n"
+                "town window is painted.\n");
 }
 
 } // namespace
