@@ -267,13 +267,36 @@ __attribute__((target("avx2"), always_inline)) inline void addRowGroupAvx2(
 __attribute__((target("avx2"))) void addBytesAvx2(
     std::uint16_t *sums, const std::uint8_t *const *rows, int count, std::size_t length, bool fresh)
 {
-    int r = 0;
-    for (; r + 8 <= count; r += 8, fresh = false)
-        addRowGroupAvx2<8>(sums, rows + r, length, fresh);
-    for (; r + 4 <= count; r += 4, fresh = false)
-        addRowGroupAvx2<4>(sums, rows + r, length, fresh);
-    for (; r < count; ++r, fresh = false)
-        addRowGroupAvx2<1>(sums, rows + r, length, fresh);
+    // One pass over the sums for each eight rows or fewer.
+    for (int r = 0; r < count; r += 8, fresh = false) {
+        const std::uint8_t *const *group = rows + r;
+        switch (std::min(count - r, 8)) {
+        case 1:
+            addRowGroupAvx2<1>(sums, group, length, fresh);
+            break;
+        case 2:
+            addRowGroupAvx2<2>(sums, group, length, fresh);
+            break;
+        case 3:
+            addRowGroupAvx2<3>(sums, group, length, fresh);
+            break;
+        case 4:
+            addRowGroupAvx2<4>(sums, group, length, fresh);
+            break;
+        case 5:
+            addRowGroupAvx2<5>(sums, group, length, fresh);
+            break;
+        case 6:
+            addRowGroupAvx2<6>(sums, group, length, fresh);
+            break;
+        case 7:
+            addRowGroupAvx2<7>(sums, group, length, fresh);
+            break;
+        default:
+            addRowGroupAvx2<8>(sums, group, length, fresh);
+            break;
+        }
+    }
 }
 
 bool haveAvx2()
