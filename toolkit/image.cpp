@@ -7,7 +7,8 @@
 
 namespace vcl {
 
-TImage::TImage(QWidget *parent) : TControl(parent, Kind::Graphic)
+TImage::TImage(QWidget *parent)
+    : TControl(parent, Kind::Graphic)
 {
     picture_.OnChange = [this] { update(); };
 }

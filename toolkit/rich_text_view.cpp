@@ -1,12 +1,11 @@
 #include "rich_text_view.h"
 
-#include <QFontInfo>
-#include <QPen>
-
 #include "formats/rich_text.h"
 
 #include <QColor>
 #include <QFont>
+#include <QFontInfo>
+#include <QPen>
 #include <QStringList>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>

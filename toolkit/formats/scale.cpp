@@ -557,10 +557,10 @@ __attribute__((target("avx2"), always_inline)) inline __m128i across(
     const Value *row, const ColumnSpan &span, __m128i wholeWeight)
 {
     const __m128i whole = runSum(row + span.wholeBegin * kChannels, span.wholeEnd - span.wholeBegin);
-    const __m128i left = _mm_mullo_epi32(
-        pixelAt(row + span.left * kChannels), _mm_set1_epi32(static_cast<int>(span.leftWeight)));
-    const __m128i right = _mm_mullo_epi32(
-        pixelAt(row + span.right * kChannels), _mm_set1_epi32(static_cast<int>(span.rightWeight)));
+    const __m128i left
+        = _mm_mullo_epi32(pixelAt(row + span.left * kChannels), _mm_set1_epi32(static_cast<int>(span.leftWeight)));
+    const __m128i right
+        = _mm_mullo_epi32(pixelAt(row + span.right * kChannels), _mm_set1_epi32(static_cast<int>(span.rightWeight)));
     return _mm_add_epi32(_mm_mullo_epi32(whole, wholeWeight), _mm_add_epi32(left, right));
 }
 
@@ -650,8 +650,8 @@ private:
         for (std::size_t t = 0; t < spans_.size(); ++t) {
             auto *sum = reinterpret_cast<__m256i *>(sums_.data() + t * kChannels);
             _mm256_storeu_si256(sum,
-                _mm256_add_epi64(_mm256_loadu_si256(sum),
-                    weighted(across(recent_.data(), spans_[t], wholeWeight), rowWeight)));
+                _mm256_add_epi64(
+                    _mm256_loadu_si256(sum), weighted(across(recent_.data(), spans_[t], wholeWeight), rowWeight)));
         }
         recentRows_ = 0;
     }
