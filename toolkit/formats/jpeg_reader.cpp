@@ -123,11 +123,12 @@ void cmykToRgb(std::uint32_t *pixels, std::size_t count, bool inverted)
 // How the colour of a subsampled file is brought to full size.
 enum class Chroma {
     Smooth, // libjpeg's default: interpolated between samples
-    // Each sample repeated, merged with the colour conversion: a tenth
-    // cheaper. Once the picture is shrunk to a quarter or less, every target
-    // pixel averages several chroma samples whichever way; the two part
-    // only where a target pixel's edge meets a sharp colour edge, by a few
-    // levels.
+    // Each sample repeated, merged with the colour conversion: about a
+    // tenth cheaper. Once the picture is shrunk to a quarter or less, every
+    // target pixel averages several chroma samples whichever way; the two
+    // part only where a target pixel's edge meets a sharp colour edge (by a
+    // dozen levels at most on the photos measured, well under a tenth of a
+    // level on average).
     Repeated,
 };
 
