@@ -128,6 +128,15 @@ struct Samples {
     std::vector<double> same; // the bare decode at the photo path's settings
     std::vector<double> sameRatio;
     double target = 0;
+
+    void add(double oursMs, double bareMs, double sameMs)
+    {
+        bare.push_back(bareMs);
+        ours.push_back(oursMs);
+        ratio.push_back(oursMs / bareMs);
+        same.push_back(sameMs);
+        sameRatio.push_back(oursMs / sameMs);
+    }
 };
 
 double percentile(std::vector<double> v, double p)
@@ -158,6 +167,27 @@ const bench::PhotoSet &photosOf(int tag)
 {
     return tag == kLargeTown ? fixture->large : fixture->small;
 }
+
+// The two yardsticks of sample i, one right before it and the other right
+// after, in turn.
+struct Yardsticks {
+    int sample;
+    const std::vector<std::uint8_t> &photo;
+    double bare = 0;
+    double same = 0;
+
+    void before() { take(sample % 2 == 0); }
+    void after() { take(sample % 2 == 1); }
+
+private:
+    void take(bool plain)
+    {
+        if (plain)
+            bare = fixture->bare->decodeMs(photo);
+        else
+            same = fixture->bare->decodeMs(photo, true);
+    }
+};
 
 void settle()
 {
@@ -250,12 +280,8 @@ void BM_Open(benchmark::State &state, int tag, double target, const std::string 
         const int photo = i % static_cast<int>(photos.paths.size());
         fixture->folder->arrange(tag, photos, photo);
         settle();
-        // The two yardsticks on either side of the sample, in turn.
-        double bare = 0, same = 0;
-        if (i % 2 == 0)
-            bare = fixture->bare->decodeMs(photos.bytes[photo]);
-        else
-            same = fixture->bare->decodeMs(photos.bytes[photo], true);
+        Yardsticks yardsticks { i, photos.bytes[photo] };
+        yardsticks.before();
         const int before = fixture->counter.paints;
         const auto start = Clock::now();
         Form2->fill(tag);
@@ -263,18 +289,11 @@ void BM_Open(benchmark::State &state, int tag, double target, const std::string 
         const auto photoDone = showAndPaint(before);
         const double window = msSince(start);
         const double ours = std::chrono::duration<double, std::milli>(photoDone - start).count();
-        if (i % 2 == 1)
-            bare = fixture->bare->decodeMs(photos.bytes[photo]);
-        else
-            same = fixture->bare->decodeMs(photos.bytes[photo], true);
+        yardsticks.after();
         state.SetIterationTime(ours / 1000);
         Form2->hide();
         settle();
-        s.bare.push_back(bare);
-        s.ours.push_back(ours);
-        s.ratio.push_back(ours / bare);
-        s.same.push_back(same);
-        s.sameRatio.push_back(ours / same);
+        s.add(ours, yardsticks.bare, yardsticks.same);
         s.fill.push_back(fill);
         s.window.push_back(window);
         s.show.push_back(std::chrono::duration<double, std::milli>(fixture->counter.photoStart - start).count() - fill);
@@ -311,11 +330,8 @@ void BM_Next(benchmark::State &state, int tag, double target, const std::string 
         }
         const int k = Form2->Image1->Tag; // shown now; the next is k + 1
         const auto photo = static_cast<std::size_t>(round + k) % photos.paths.size();
-        double bare = 0, same = 0;
-        if (i % 2 == 0)
-            bare = fixture->bare->decodeMs(photos.bytes[photo]);
-        else
-            same = fixture->bare->decodeMs(photos.bytes[photo], true);
+        Yardsticks yardsticks { i, photos.bytes[photo] };
+        yardsticks.before();
         const int before = fixture->counter.paints;
         const auto start = Clock::now();
         Form2->Action2Execute(nullptr);
@@ -324,17 +340,10 @@ void BM_Next(benchmark::State &state, int tag, double target, const std::string 
         checkPainted(before, "next");
         if (Form2->Image1->Tag != k + 1)
             throw std::runtime_error("the next command did not step");
-        if (i % 2 == 1)
-            bare = fixture->bare->decodeMs(photos.bytes[photo]);
-        else
-            same = fixture->bare->decodeMs(photos.bytes[photo], true);
+        yardsticks.after();
         state.SetIterationTime(ours / 1000);
         settle();
-        s.bare.push_back(bare);
-        s.ours.push_back(ours);
-        s.ratio.push_back(ours / bare);
-        s.same.push_back(same);
-        s.sameRatio.push_back(ours / same);
+        s.add(ours, yardsticks.bare, yardsticks.same);
         ++i;
         (void)n;
     }

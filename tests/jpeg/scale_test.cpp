@@ -167,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ScaleRasterReference,
         std::array { 286, 300, 285, 225 }, std::array { 57, 1000, 57, 3 }, std::array { 5, 999, 3, 1 },
         // Over 256 rows into one target row, and shrinking down while
         // growing across.
-        std::array { 9, 1300, 4, 2 }, std::array { 30, 900, 70, 4 }));
+        std::array { 9, 1300, 4, 2 }, std::array { 30, 900, 70, 4 }, std::array { 3, 1300, 7, 2 }));
 
 TEST(ScaleRasterLimits, EmptySourceGivesEmptyPicture)
 {

@@ -339,9 +339,9 @@ namespace {
 // Closes a target row's vertical sums in one pass: column[i] (taken as 0
 // when `fresh`) += weight * recent[i] + splitWeight * split[i], and
 // carry[i] = restWeight * split[i], the other share of a split row. Either
-// recent or split may be absent; recent is cleared as it is read.
+// recent or split may be absent.
 struct Fold {
-    std::uint16_t *recent;
+    const std::uint16_t *recent;
     std::uint32_t weight;
     const std::uint8_t *split;
     std::uint32_t splitWeight;
@@ -353,10 +353,8 @@ template <typename Sum> void foldPortable(Sum *column, Sum *carry, const Fold &f
 {
     for (std::size_t i = begin; i < end; ++i) {
         Sum sum = f.fresh ? 0 : column[i];
-        if (f.recent) {
+        if (f.recent)
             sum += Sum(f.weight) * f.recent[i];
-            f.recent[i] = 0;
-        }
         if (f.split) {
             sum += Sum(f.splitWeight) * f.split[i];
             carry[i] = Sum(f.restWeight) * f.split[i];
@@ -379,7 +377,7 @@ __attribute__((target("avx2"))) void foldAvx2(
             auto *out = reinterpret_cast<__m256i *>(column + h);
             __m256i sum = f.fresh ? zero : _mm256_loadu_si256(out);
             if (f.recent) {
-                auto *in = reinterpret_cast<__m128i *>(f.recent + h);
+                const auto *in = reinterpret_cast<const __m128i *>(f.recent + h);
                 sum = _mm256_add_epi32(sum, _mm256_mullo_epi32(w, _mm256_cvtepu16_epi32(_mm_loadu_si128(in))));
             }
             if (f.split) {
@@ -390,8 +388,6 @@ __attribute__((target("avx2"))) void foldAvx2(
             }
             _mm256_storeu_si256(out, sum);
         }
-        if (f.recent)
-            _mm256_storeu_si256(reinterpret_cast<__m256i *>(f.recent + i), zero);
     }
     foldPortable(column, carry, f, i, length);
 }
@@ -410,39 +406,32 @@ template <typename Sum> void fold(Sum *column, Sum *carry, const Fold &f, std::s
     foldPortable(column, carry, f, 0, length);
 }
 
-// Fewer rows than the target: every source row is summed into the target
-// row(s) it overlaps, weighted, column by column; each finished target row
-// is then scaled across once. Rows wholly inside a target row (most rows)
-// are added unweighted into 16-bit sums, a few rows at a time while they
-// are fresh in the cache; the weights are applied once per target row.
-// `Sum` holds a column's weighted sum: 32 bits for any photo, 64 for
-// extreme shapes.
-template <typename Sum> class ShrinkLines : public StreamScaler::Lines {
+// What every shrink down does with the source rows: a row wholly inside a
+// target row is added unweighted into 16-bit column sums, up to eight at a
+// time while they are fresh in the cache; a row split between two target
+// rows, and the end of a target row, go to finishRow, which applies the
+// weights once per target row.
+class WholeRowLines : public StreamScaler::Lines {
 public:
-    ShrinkLines(int sourceWidth, int sourceHeight, Raster &target)
+    WholeRowLines(int sourceWidth, int sourceHeight, Raster &target)
         : target_(target)
         , rowLength_(static_cast<std::size_t>(sourceWidth) * kChannels)
         , from_(sourceHeight)
         , to_(target.height)
+        , recent_(rowLength_)
         , shares_(boxShares(from_, to_))
-        , across_(sourceWidth, target.width)
-        , recent_(rowLength_, 0)
-        , column_(rowLength_, 0)
-        , carry_(rowLength_, 0)
-        , sums_(across_.sumCount(), 0)
     {
     }
 
-    void add(const std::uint8_t *row) override
+    void add(const std::uint8_t *row) final
     {
         const Share share = shares_[static_cast<std::size_t>(y_)];
         if (share.weight == to_) {
             pending_[pendingRows_++] = row;
             if ((y_ + 1) * to_ == static_cast<std::int64_t>(share.target + 1) * from_) {
                 flushPending();
-                foldRecent(nullptr, 0);
-                finishRow(share.target);
-                columnFresh_ = true; // the next row starts from nothing
+                finishRow(share.target, nullptr, 0);
+                recentRows_ = 0;
             } else if (pendingRows_ == kPendingRows) {
                 flushPending();
             }
@@ -450,21 +439,69 @@ public:
             // Split between two target rows: the next one starts from the
             // rest of it.
             flushPending();
-            foldRecent(row, share.weight);
-            finishRow(share.target);
-            column_.swap(carry_);
-            columnFresh_ = false;
+            finishRow(share.target, row, share.weight);
+            recentRows_ = 0;
         }
         ++y_;
     }
 
-    void release() override { flushPending(); }
+    void release() final { flushPending(); }
+
+protected:
+    // Target row `row` is complete with the 16-bit sums (weight to_) and
+    // `splitWeight` of `split`, a row it shares with the next target row
+    // (or none), which gets the rest of it.
+    virtual void finishRow(std::size_t row, const std::uint8_t *split, std::int64_t splitWeight) = 0;
+    // More whole rows to a target row than 16-bit sums hold: the sums so
+    // far are to go into the target row's own.
+    virtual void spillRecent() = 0;
+
+    Raster &target_;
+    std::size_t rowLength_;
+    std::int64_t from_;
+    std::int64_t to_;
+    std::vector<std::uint16_t> recent_; // 16-bit column sums of whole rows
+    unsigned recentRows_ = 0; // rows in recent_; none: it holds nothing
 
 private:
-    static constexpr int kPendingRows = 4;
-    // 16-bit sums of bytes hold 257 rows.
-    static constexpr unsigned kRecentRows = 256;
+    static constexpr int kPendingRows = 8;
+    static constexpr unsigned kRecentRows = 256; // 16-bit sums of bytes hold 257
 
+    void flushPending()
+    {
+        if (pendingRows_ == 0)
+            return;
+        if (recentRows_ + pendingRows_ > kRecentRows) {
+            spillRecent();
+            recentRows_ = 0;
+        }
+        addBytes(recent_.data(), pending_, pendingRows_, rowLength_, recentRows_ == 0);
+        recentRows_ += static_cast<unsigned>(pendingRows_);
+        pendingRows_ = 0;
+    }
+
+    std::vector<Share> shares_;
+    const std::uint8_t *pending_[kPendingRows] = {};
+    int pendingRows_ = 0;
+    std::int64_t y_ = 0;
+};
+
+// Fewer rows than the target, the portable way: each finished target row's
+// 16-bit sums and split row are folded into full-width weighted column
+// sums, which are then scaled across once. `Sum` holds a column's weighted
+// sum: 32 bits for any photo, 64 for extreme shapes.
+template <typename Sum> class ShrinkLines : public WholeRowLines {
+public:
+    ShrinkLines(int sourceWidth, int sourceHeight, Raster &target)
+        : WholeRowLines(sourceWidth, sourceHeight, target)
+        , across_(sourceWidth, target.width)
+        , column_(rowLength_, 0)
+        , carry_(rowLength_, 0)
+        , sums_(across_.sumCount(), 0)
+    {
+    }
+
+private:
     static std::uint32_t weight(std::int64_t w) { return static_cast<std::uint32_t>(w); }
 
     // Moves the 16-bit sums into the column sums, with a split row's share.
@@ -473,42 +510,26 @@ private:
         const Fold f { recentRows_ ? recent_.data() : nullptr, weight(to_), split, weight(splitWeight),
             weight(to_ - splitWeight), columnFresh_ };
         fold(column_.data(), carry_.data(), f, rowLength_);
-        recentRows_ = 0;
         columnFresh_ = false;
     }
 
-    void flushPending()
-    {
-        if (pendingRows_ == 0)
-            return;
-        if (recentRows_ + pendingRows_ > kRecentRows)
-            foldRecent(nullptr, 0);
-        addBytes(recent_.data(), pending_, pendingRows_, rowLength_);
-        recentRows_ += static_cast<unsigned>(pendingRows_);
-        pendingRows_ = 0;
-    }
+    void spillRecent() override { foldRecent(nullptr, 0); }
 
-    void finishRow(std::size_t row)
+    void finishRow(std::size_t row, const std::uint8_t *split, std::int64_t splitWeight) override
     {
+        foldRecent(split, splitWeight);
         across_.add(column_.data(), 1, sums_.data());
         across_.emit(static_cast<std::uint64_t>(from_), sums_.data(), rowBytes(target_, row));
+        if (split)
+            column_.swap(carry_); // the next row starts from the rest of it
+        columnFresh_ = split == nullptr;
     }
 
-    Raster &target_;
-    std::size_t rowLength_;
-    std::int64_t from_;
-    std::int64_t to_;
-    std::vector<Share> shares_;
     RowScaler across_;
-    std::vector<std::uint16_t> recent_;
-    unsigned recentRows_ = 0;
-    const std::uint8_t *pending_[kPendingRows] = {};
-    int pendingRows_ = 0;
     std::vector<Sum> column_; // the current target row's weighted column sums
     std::vector<Sum> carry_; // the next one's share of the last split row
     bool columnFresh_ = true; // column_ holds nothing yet
     std::vector<std::uint64_t> sums_;
-    std::int64_t y_ = 0;
 };
 
 #if defined(ORVENTO_AVX2_DISPATCH)
@@ -524,26 +545,24 @@ __attribute__((target("avx2"), always_inline)) inline __m128i pixelAt(const std:
     return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(bytes)));
 }
 
-// The sum of `count` pixels from p on, per channel, two pixels a step.
-__attribute__((target("avx2"), always_inline)) inline __m128i runSum(const std::uint16_t *p, std::size_t count)
+// Two neighbouring pixels, widened to 32-bit lanes.
+__attribute__((target("avx2"), always_inline)) inline __m256i pixelPairAt(const std::uint16_t *p)
 {
-    __m256i pairs = _mm256_setzero_si256();
-    std::size_t i = 0;
-    for (; i + 2 <= count; i += 2)
-        pairs = _mm256_add_epi32(
-            pairs, _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i * kChannels))));
-    __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
-    if (i < count)
-        sum = _mm_add_epi32(sum, pixelAt(p + i * kChannels));
-    return sum;
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
 }
-__attribute__((target("avx2"), always_inline)) inline __m128i runSum(const std::uint8_t *p, std::size_t count)
+__attribute__((target("avx2"), always_inline)) inline __m256i pixelPairAt(const std::uint8_t *p)
+{
+    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));
+}
+
+// The sum of `count` pixels from p on, per channel, two pixels a step.
+template <typename Value>
+__attribute__((target("avx2"), always_inline)) inline __m128i runSum(const Value *p, std::size_t count)
 {
     __m256i pairs = _mm256_setzero_si256();
     std::size_t i = 0;
     for (; i + 2 <= count; i += 2)
-        pairs = _mm256_add_epi32(
-            pairs, _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p + i * kChannels))));
+        pairs = _mm256_add_epi32(pairs, pixelPairAt(p + i * kChannels));
     __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
     if (i < count)
         sum = _mm_add_epi32(sum, pixelAt(p + i * kChannels));
@@ -572,13 +591,12 @@ __attribute__((target("avx2"), always_inline)) inline __m256i weighted(__m128i v
 
 // The exact shrink with AVX2 (nearly every processor in use), for any
 // picture whose sums fit the 32-bit lanes: the arithmetic of ShrinkLines in
-// fewer passes. Whole rows go into 16-bit column sums as there, eight at a
-// time. A finished target row then skips the full-width 32-bit column sums:
-// each target pixel's columns of the 16-bit sums and of a split row's bytes
-// are reduced across straight into its four 64-bit sums, both axes' weights
-// applied there, and the sums are divided at once, four in a vector, in
-// double precision corrected to the exact integer quotient.
-class Avx2ShrinkLines : public StreamScaler::Lines {
+// fewer passes. A finished target row skips the full-width 32-bit column
+// sums: each target pixel's columns of the 16-bit sums and of a split row's
+// bytes are reduced across straight into its four 64-bit sums, both axes'
+// weights applied there, and the sums are divided at once, four in a
+// vector, exactly in doubles (see finishRow).
+class Avx2ShrinkLines : public WholeRowLines {
 public:
     // A target pixel's partial sum of 16-bit sums (256 rows of bytes at
     // most) over all its weighted columns is at most 65280 times the source
@@ -592,58 +610,16 @@ public:
     }
 
     Avx2ShrinkLines(int sourceWidth, int sourceHeight, Raster &target)
-        : target_(target)
-        , rowLength_(static_cast<std::size_t>(sourceWidth) * kChannels)
-        , from_(sourceHeight)
-        , to_(target.height)
-        , shares_(boxShares(from_, to_))
+        : WholeRowLines(sourceWidth, sourceHeight, target)
         , spans_(columnSpans(sourceWidth, target.width))
         , total_(static_cast<std::uint64_t>(sourceWidth) * static_cast<std::uint64_t>(sourceHeight))
-        , recent_(rowLength_)
         , sums_(static_cast<std::size_t>(target.width) * kChannels, 0)
     {
     }
 
-    void add(const std::uint8_t *row) override
-    {
-        const Share share = shares_[static_cast<std::size_t>(y_)];
-        if (share.weight == to_) {
-            pending_[pendingRows_++] = row;
-            if ((y_ + 1) * to_ == static_cast<std::int64_t>(share.target + 1) * from_) {
-                flushPending();
-                finishRow(share.target, nullptr, 0);
-            } else if (pendingRows_ == kPendingRows) {
-                flushPending();
-            }
-        } else {
-            // Split between two target rows: the next one starts from the
-            // rest of it.
-            flushPending();
-            finishRow(share.target, row, share.weight);
-        }
-        ++y_;
-    }
-
-    void release() override { flushPending(); }
-
 private:
-    static constexpr int kPendingRows = 8;
-    static constexpr unsigned kRecentRows = 256; // 16-bit sums of bytes hold 257
-
-    void flushPending()
-    {
-        if (pendingRows_ == 0)
-            return;
-        if (recentRows_ + pendingRows_ > kRecentRows)
-            gatherRecent();
-        addBytesAvx2(recent_.data(), pending_, pendingRows_, rowLength_, recentRows_ == 0);
-        recentRows_ += static_cast<unsigned>(pendingRows_);
-        pendingRows_ = 0;
-    }
-
-    // More rows to a target row than 16-bit sums hold: the sums so far go
-    // into the target row's 64-bit sums.
-    __attribute__((target("avx2"))) void gatherRecent()
+    // The 16-bit sums so far go into the target row's 64-bit sums.
+    __attribute__((target("avx2"))) void spillRecent() override
     {
         const __m128i wholeWeight = _mm_set1_epi32(static_cast<int>(spans_.size()));
         const __m256i rowWeight = _mm256_set1_epi64x(to_);
@@ -653,12 +629,10 @@ private:
                 _mm256_add_epi64(
                     _mm256_loadu_si256(sum), weighted(across(recent_.data(), spans_[t], wholeWeight), rowWeight)));
         }
-        recentRows_ = 0;
     }
 
-    // Adds the 16-bit sums (weight to_) and the split row's share, writes
-    // target row `row`, and leaves the rest of the split row for the next.
-    __attribute__((target("avx2"))) void finishRow(std::size_t row, const std::uint8_t *split, std::int64_t splitWeight)
+    __attribute__((target("avx2"))) void finishRow(
+        std::size_t row, const std::uint8_t *split, std::int64_t splitWeight) override
     {
         const __m128i wholeWeight = _mm_set1_epi32(static_cast<int>(spans_.size()));
         const __m256i rowWeight = _mm256_set1_epi64x(to_);
@@ -696,22 +670,11 @@ private:
             const auto pixel = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
             std::memcpy(out + t * kChannels, &pixel, sizeof pixel);
         }
-        recentRows_ = 0;
     }
 
-    Raster &target_;
-    std::size_t rowLength_;
-    std::int64_t from_;
-    std::int64_t to_;
-    std::vector<Share> shares_;
     std::vector<ColumnSpan> spans_;
     std::uint64_t total_; // of the weights of a target pixel
-    std::vector<std::uint16_t> recent_; // 16-bit column sums of whole rows
-    unsigned recentRows_ = 0; // rows in recent_; none: it holds nothing
-    const std::uint8_t *pending_[kPendingRows] = {};
-    int pendingRows_ = 0;
     std::vector<std::uint64_t> sums_; // the current target row, four a pixel
-    std::int64_t y_ = 0;
 };
 #endif
 
