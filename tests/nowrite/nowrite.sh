@@ -18,23 +18,22 @@ if [ "${1:-}" = --read-only-mount ]; then
     exec "$0" --session "$@"
 fi
 
-if [ -z "${NOWRITE_UNDER_XVFB:-}" ]; then
-    export NOWRITE_UNDER_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+source "$(dirname "$0")/../support/xdriver.sh"
+source "$(dirname "$0")/../support/xsession.sh"
 
 cleanup() {
     [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
     [ -n "${work:-}" ] && chmod -R u+w "$work" 2>/dev/null && rm -rf "$work"
-    return 0
+    xsession_end
 }
 trap cleanup EXIT
 
 fail() { echo "NOWRITE FAIL: $*" >&2; [ -n "${applog:-}" ] && cat "$applog" >&2; exit 1; }
 
-# --- one session of the real program ----------------------------------------
+# The read-only run below is this script again, in the same X session.
+[ -n "${ORVENTO_XSESSION:-}" ] || xsession_start || fail "no X session"
 
-source "$(dirname "$0")/../support/xdriver.sh"
+# --- one session of the real program ----------------------------------------
 
 photo() { import -window "$1" -crop 285x225+12+163 +repage rgb:- | md5sum; }
 
@@ -50,12 +49,15 @@ markers=("" "86 159" "128 171" "176 175" "226 175" "283 170" "335 158" "377 138"
     "264 67" "205 66" "145 68")
 
 # usage: session BINARY DATA_DIR [PREFIX...]: runs PREFIX BINARY in DATA_DIR.
+# With a prefix (strace), pid is the prefix's and program the brochure's own.
 session() {
     local binary="$1" data="$2"
     shift 2
     applog="$(mktemp)"
     (cd "$data" && exec "$@" "$binary") >"$applog" 2>&1 &
     pid=$!
+    local program
+    program="$(program_pid "$pid" "$(basename "$binary")")" || fail "the brochure did not start"
 
     local main_title='Турагенство "ОРВЕНТО" представляет'
     wait_window "$main_title" 1 || fail "main window did not appear"
@@ -102,10 +104,16 @@ session() {
     done
     click_in "$main" 330 223
     for _ in $(seq 1 100); do
+        kill -0 "$program" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill -0 "$program" 2>/dev/null && fail "program did not end after ВЫХОД"
+    # The prefix (strace) ends with the brochure and passes its exit code on.
+    for _ in $(seq 1 100); do
         kill -0 "$pid" 2>/dev/null || break
         sleep 0.1
     done
-    kill -0 "$pid" 2>/dev/null && fail "program did not end after ВЫХОД"
+    kill -0 "$pid" 2>/dev/null && fail "the wrapper did not end after the brochure: $(pgrep -a -P "$pid")"
     local code=0
     wait "$pid" || code=$?
     pid=

@@ -8,18 +8,16 @@ binary="$1"
 data="$2"
 shots="${3:-}"
 
-if [ -z "${SMOKE_UNDER_XVFB:-}" ]; then
-    export SMOKE_UNDER_XVFB=1
-    exec xvfb-run -a -s "-screen 0 1280x1024x24" "$0" "$@"
-fi
+source "$(dirname "$0")/../support/xdriver.sh"
+source "$(dirname "$0")/../support/xsession.sh"
 
 log="$(mktemp)"
-cleanup() { [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null || true; rm -f "$log"; }
+cleanup() { [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -f "$log"; xsession_end; }
 trap cleanup EXIT
 
 fail() { echo "SMOKE FAIL: $*" >&2; cat "$log" >&2; exit 1; }
 
-source "$(dirname "$0")/../support/xdriver.sh"
+xsession_start || fail "no X session"
 
 shot() { # name window
     if [ -n "$shots" ]; then import -window "$2" "$shots/$1.png" || true; fi

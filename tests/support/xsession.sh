@@ -1,0 +1,94 @@
+# A desktop session of its own for a test that starts the real brochure:
+# an Xvfb server, a private runtime folder and a private session bus, all
+# ended when the test ends. Sourced by the smoke, no-write and package tests.
+#
+# Every process the session starts carries ORVENTO_XSESSION in its
+# environment, so cleanup finds and ends them all, also those started
+# behind our back (a bus activating an accessibility service, say).
+#
+# usage: xsession_start   sets DISPLAY, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS
+#        xsession_end     ends the session; call it from the test's EXIT trap
+#                         (a no-op in a child that merely inherited the session)
+#        program_pid PID NAME   the pid of the program NAME, which is PID itself
+#                         or a process below it (a wrapper such as strace)
+
+xsession_start() {
+    local dir
+    dir="$(mktemp -d)"
+    chmod 700 "$dir"
+    export ORVENTO_XSESSION="$dir"
+    xsession_owner=$$
+    export XDG_RUNTIME_DIR="$dir"
+
+    # Without a bus address libdbus autolaunches a bus daemon that outlives
+    # the test (dbus-x11). Give the session a bus of its own where the
+    # machine has the daemon, else an address nobody listens on: Qt then
+    # runs without a bus, as it does on a machine that has none.
+    if command -v dbus-daemon >/dev/null 2>&1; then
+        export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/bus"
+        dbus-daemon --session --fork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" >/dev/null \
+            || { echo "xsession: dbus-daemon did not start" >&2; return 1; }
+    else
+        export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-bus"
+    fi
+
+    # Xvfb picks a free display and writes its number to the pipe once it
+    # accepts clients.
+    local fifo="$dir/displayfd"
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$dir/xvfb.log" 2>&1 &
+    local display
+    if ! read -r -t 20 display <"$fifo" || [ -z "$display" ]; then
+        echo "xsession: Xvfb did not start" >&2
+        cat "$dir/xvfb.log" >&2
+        return 1
+    fi
+    export DISPLAY=":$display"
+}
+
+# Pids of every process that carries this session's mark, but this shell.
+xsession_pids() {
+    local f p
+    for f in $(grep -lzx "ORVENTO_XSESSION=$ORVENTO_XSESSION" /proc/[0-9]*/environ 2>/dev/null); do
+        p="${f#/proc/}" p="${p%/environ}"
+        [ "$p" = "$$" ] || [ "$p" = "$BASHPID" ] || [ ! -e "/proc/$p" ] && continue
+        echo "$p"
+    done
+    return 0
+}
+
+xsession_end() {
+    [ -n "${ORVENTO_XSESSION:-}" ] && [ "${xsession_owner:-}" = "$$" ] || return 0
+    local pids
+    pids="$(xsession_pids)"
+    if [ -n "$pids" ]; then
+        kill $pids 2>/dev/null || true
+        for _ in $(seq 1 50); do
+            pids="$(xsession_pids)"
+            [ -z "$pids" ] && break
+            sleep 0.1
+        done
+        [ -n "$pids" ] && { kill -9 $pids 2>/dev/null || true; }
+    fi
+    rm -rf "$ORVENTO_XSESSION"
+    unset ORVENTO_XSESSION
+    return 0
+}
+
+find_below() { # PID NAME
+    [ "$(cat "/proc/$1/comm" 2>/dev/null)" = "${2:0:15}" ] && { echo "$1"; return 0; }
+    local child
+    for child in $(pgrep -P "$1"); do
+        find_below "$child" "$2" && return 0
+    done
+    return 1
+}
+
+program_pid() { # PID NAME
+    for _ in $(seq 1 100); do
+        find_below "$1" "$2" && return 0
+        kill -0 "$1" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}
