@@ -1,14 +1,14 @@
-#include "startup.h"
+#include "app/startup.h"
 
-#include "application.h"
+#include "toolkit/application.h"
 #include "assets/assets.h"
-#include "layout.h"
-#include "main.h"
-#include "map.h"
-#include "picture.h"
-#include "pics.h"
-#include "rtl/exceptions.h"
-#include "rtl/text.h"
+#include "ui/layout.h"
+#include "ui/main.h"
+#include "ui/map.h"
+#include "toolkit/picture.h"
+#include "ui/pics.h"
+#include "toolkit/rtl/exceptions.h"
+#include "toolkit/rtl/text.h"
 
 #include <QIcon>
 #include <QPixmap>

@@ -1,6 +1,6 @@
-#include "assets.h"
+#include "assets/assets.h"
 
-#include "embedded_files.h"
+#include "assets/embedded_files.h"
 
 #include <array>
 #include <cstdlib>

@@ -1,9 +1,9 @@
-#include "bench_photos.h"
+#include "bench/bench_photos.h"
 
 #include "catalogue/catalogue.h"
-#include "demo_data.h"
-#include "image_writer.h"
-#include "photo_scene.h"
+#include "tools/demodata/demo_data.h"
+#include "tools/imagewrite/image_writer.h"
+#include "tools/demodata/photo_scene.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,14 +8,14 @@
 // medians and 95th percentiles of times and ratios end up as counters and
 // in a table after the run. Run with QT_QPA_PLATFORM=offscreen.
 
-#include "application.h"
-#include "bench_photos.h"
-#include "image.h"
-#include "main.h"
-#include "map.h"
-#include "pics.h"
-#include "rtl/text.h"
-#include "speed_button.h"
+#include "toolkit/application.h"
+#include "bench/bench_photos.h"
+#include "toolkit/image.h"
+#include "ui/main.h"
+#include "ui/map.h"
+#include "ui/pics.h"
+#include "toolkit/rtl/text.h"
+#include "toolkit/speed_button.h"
 
 #include <QApplication>
 #include <QEvent>

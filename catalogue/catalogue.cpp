@@ -1,8 +1,8 @@
-#include "catalogue.h"
+#include "catalogue/catalogue.h"
 
-#include "rtl/exceptions.h"
-#include "rtl/string_list.h"
-#include "rtl/text.h"
+#include "toolkit/rtl/exceptions.h"
+#include "toolkit/rtl/string_list.h"
+#include "toolkit/rtl/text.h"
 
 namespace catalogue {
 

@@ -1,9 +1,9 @@
-#include "slideshow.h"
+#include "catalogue/slideshow.h"
 
-#include "catalogue.h"
-#include "rtl/exceptions.h"
-#include "rtl/string_list.h"
-#include "rtl/text.h"
+#include "catalogue/catalogue.h"
+#include "toolkit/rtl/exceptions.h"
+#include "toolkit/rtl/string_list.h"
+#include "toolkit/rtl/text.h"
 
 namespace catalogue {
 

@@ -1,10 +1,10 @@
-#include "accessibility.h"
+#include "toolkit/accessibility.h"
 
-#include "application.h"
-#include "image.h"
-#include "label.h"
-#include "panel.h"
-#include "speed_button.h"
+#include "toolkit/application.h"
+#include "toolkit/image.h"
+#include "toolkit/label.h"
+#include "toolkit/panel.h"
+#include "toolkit/speed_button.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

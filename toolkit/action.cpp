@@ -1,4 +1,4 @@
-#include "action.h"
+#include "toolkit/action.h"
 
 namespace vcl {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "object.h"
+#include "toolkit/object.h"
 
 #include <QObject>
 #include <memory>

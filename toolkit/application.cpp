@@ -1,9 +1,9 @@
-#include "application.h"
+#include "toolkit/application.h"
 
-#include "form.h"
-#include "rtl/exceptions.h"
-#include "rtl/text.h"
-#include "toolkit_setup.h"
+#include "toolkit/form.h"
+#include "toolkit/rtl/exceptions.h"
+#include "toolkit/rtl/text.h"
+#include "toolkit/toolkit_setup.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -1,7 +1,7 @@
-#include "boundary.h"
+#include "toolkit/boundary.h"
 
-#include "application.h"
-#include "rtl/exceptions.h"
+#include "toolkit/application.h"
+#include "toolkit/rtl/exceptions.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

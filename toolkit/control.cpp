@@ -1,6 +1,6 @@
-#include "control.h"
+#include "toolkit/control.h"
 
-#include "boundary.h"
+#include "toolkit/boundary.h"
 
 #include <QMouseEvent>
 

@@ -1,7 +1,7 @@
-#include "form.h"
+#include "toolkit/form.h"
 
-#include "application.h"
-#include "boundary.h"
+#include "toolkit/application.h"
+#include "toolkit/boundary.h"
 
 #include <QApplication>
 #include <QCloseEvent>

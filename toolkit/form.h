@@ -1,7 +1,7 @@
 #pragma once
 
-#include "graphics.h"
-#include "object.h"
+#include "toolkit/graphics.h"
+#include "toolkit/object.h"
 
 #include <QWidget>
 #include <string>

@@ -1,6 +1,6 @@
-#include "image.h"
+#include "toolkit/image.h"
 
-#include "boundary.h"
+#include "toolkit/boundary.h"
 
 #include <QPaintEvent>
 #include <QPainter>

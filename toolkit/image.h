@@ -1,7 +1,7 @@
 #pragma once
 
-#include "control.h"
-#include "picture.h"
+#include "toolkit/control.h"
+#include "toolkit/picture.h"
 
 namespace vcl {
 

@@ -1,6 +1,6 @@
-#include "label.h"
+#include "toolkit/label.h"
 
-#include "rtl/text.h"
+#include "toolkit/rtl/text.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,7 +1,7 @@
-#include "metafile.h"
+#include "toolkit/metafile.h"
 
-#include "formats/metafile_reader.h"
-#include "rtl/exceptions.h"
+#include "toolkit/formats/metafile_reader.h"
+#include "toolkit/rtl/exceptions.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "picture.h"
+#include "toolkit/picture.h"
 
 #include <cstdint>
 #include <memory>

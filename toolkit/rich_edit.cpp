@@ -1,8 +1,8 @@
-#include "rich_edit.h"
+#include "toolkit/rich_edit.h"
 
-#include "formats/rich_text.h"
-#include "rich_text_view.h"
-#include "rtl/data_file.h"
+#include "toolkit/formats/rich_text.h"
+#include "toolkit/rich_text_view.h"
+#include "toolkit/rtl/data_file.h"
 
 #include <QScrollBar>
 #include <QTextEdit>

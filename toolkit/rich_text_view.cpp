@@ -1,6 +1,6 @@
-#include "rich_text_view.h"
+#include "toolkit/rich_text_view.h"
 
-#include "formats/rich_text.h"
+#include "toolkit/formats/rich_text.h"
 
 #include <QColor>
 #include <QFont>

@@ -1,9 +1,9 @@
-#include "speed_button.h"
+#include "toolkit/speed_button.h"
 
-#include "action.h"
-#include "boundary.h"
-#include "panel.h"
-#include "rtl/text.h"
+#include "toolkit/action.h"
+#include "toolkit/boundary.h"
+#include "toolkit/panel.h"
+#include "toolkit/rtl/text.h"
 
 #include <QEnterEvent>
 #include <QFontMetrics>

@@ -1,6 +1,6 @@
-#include "toolkit_setup.h"
+#include "toolkit/toolkit_setup.h"
 
-#include "accessibility.h"
+#include "toolkit/accessibility.h"
 
 #include <QApplication>
 #include <QFontDatabase>

@@ -1,7 +1,7 @@
-#include "layout.h"
+#include "ui/layout.h"
 
 #include "assets/assets.h"
-#include "image.h"
+#include "toolkit/image.h"
 
 #include <map>
 #include <memory>

@@ -3,8 +3,8 @@
 // Small helpers that let the forms' construction read like their layout
 // tables: one block per control, in creation order.
 
-#include "graphics.h"
-#include "rtl/text.h"
+#include "toolkit/graphics.h"
+#include "toolkit/rtl/text.h"
 
 #include <QString>
 #include <memory>

@@ -1,16 +1,16 @@
-#include "main.h"
+#include "ui/main.h"
 
-#include "application.h"
+#include "toolkit/application.h"
 #include "assets/assets.h"
 #include "catalogue/catalogue.h"
-#include "image.h"
-#include "label.h"
-#include "layout.h"
-#include "list_box.h"
-#include "map.h"
-#include "panel.h"
-#include "pics.h"
-#include "speed_button.h"
+#include "toolkit/image.h"
+#include "toolkit/label.h"
+#include "ui/layout.h"
+#include "toolkit/list_box.h"
+#include "ui/map.h"
+#include "toolkit/panel.h"
+#include "ui/pics.h"
+#include "toolkit/speed_button.h"
 
 using namespace vcl;
 using ui::cp;

@@ -1,9 +1,9 @@
-#include "map.h"
+#include "ui/map.h"
 
 #include "assets/assets.h"
-#include "image.h"
-#include "layout.h"
-#include "speed_button.h"
+#include "toolkit/image.h"
+#include "ui/layout.h"
+#include "toolkit/speed_button.h"
 
 using namespace vcl;
 using ui::cp;

@@ -1,5 +1,5 @@
 // The libFuzzer entry of one target, chosen at build time by ORVENTO_FUZZ_RUN.
-#include "fuzz_targets.h"
+#include "fuzz/targets/fuzz_targets.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {

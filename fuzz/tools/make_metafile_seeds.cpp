@@ -1,9 +1,9 @@
 // Writes the metafile seeds of the fuzz corpus with the metafile tests' own
 // writer: a few enhanced and placeable Windows metafiles that draw every kind
 // of record the reader knows.
-// build: g++ -std=c++20 -I tests/metafile fuzz/tools/make_metafile_seeds.cpp
+// build: g++ -std=c++20 -I . fuzz/tools/make_metafile_seeds.cpp
 // usage: a.out fuzz/corpus/metafile
-#include "metafile_writer.h"
+#include "tests/toolkit/formats/metafile_writer.h"
 
 #include <fstream>
 #include <string>

@@ -3,10 +3,10 @@
 // Small helpers shared by the asset tests: decoding through our readers and
 // comparing colours.
 
-#include "assets.h"
-#include "formats/bmp_reader.h"
-#include "formats/jpeg_reader.h"
-#include "formats/raster.h"
+#include "assets/assets.h"
+#include "toolkit/formats/bmp_reader.h"
+#include "toolkit/formats/jpeg_reader.h"
+#include "toolkit/formats/raster.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The region map as the map window shows it: the town dots where the table
 // puts them, the round bronze frame, salmon corners clear under "OK".
 
-#include "picture_helpers.h"
+#include "tests/assets/picture_helpers.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

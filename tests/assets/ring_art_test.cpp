@@ -1,7 +1,7 @@
 // The main window's pictures: the background gradient, the ring, the Moscow
 // discs and the town marker, checked against the layout that places them.
 
-#include "picture_helpers.h"
+#include "tests/assets/picture_helpers.h"
 
 #include <cmath>
 #include <gtest/gtest.h>

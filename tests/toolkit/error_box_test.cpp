@@ -1,13 +1,13 @@
 // Failures thrown inside real event handlers end in the standard error box
 // and the event loop goes on.
 
-#include "application.h"
-#include "control.h"
-#include "form.h"
-#include "image.h"
-#include "qt_test_util.h"
-#include "rtl/exceptions.h"
-#include "rtl/text.h"
+#include "toolkit/application.h"
+#include "toolkit/control.h"
+#include "toolkit/form.h"
+#include "toolkit/image.h"
+#include "tests/support/test_util.h"
+#include "toolkit/rtl/exceptions.h"
+#include "toolkit/rtl/text.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 
 // Small pictures and files the toolkit tests make for themselves.
 
-#include "formats/raster.h"
-#include "image_writer.h"
+#include "toolkit/formats/raster.h"
+#include "tools/imagewrite/image_writer.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -1,12 +1,12 @@
 // How a picture control paints: stretched or unscaled and clipped, the key
 // colour left out, failures while drawing reported once.
 
-#include "application.h"
-#include "fixtures.h"
-#include "form.h"
-#include "image.h"
-#include "panel.h"
-#include "qt_test_util.h"
+#include "toolkit/application.h"
+#include "tests/toolkit/fixtures.h"
+#include "toolkit/form.h"
+#include "toolkit/image.h"
+#include "toolkit/panel.h"
+#include "tests/support/test_util.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

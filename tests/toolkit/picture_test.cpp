@@ -1,9 +1,9 @@
 // Loading a picture file into a control: the kind from the extension, the
 // file read-only by name, the shown picture replaced only on success.
 
-#include "fixtures.h"
-#include "picture.h"
-#include "rtl/exceptions.h"
+#include "tests/toolkit/fixtures.h"
+#include "toolkit/picture.h"
+#include "toolkit/rtl/exceptions.h"
 
 #include <gtest/gtest.h>
 

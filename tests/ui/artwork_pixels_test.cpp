@@ -1,12 +1,12 @@
 // The built-in pictures as the windows show them: the gradient across each
 // background, the uncovered edge, the transparent ring, markers and discs.
 
-#include "brochure_fixture.h"
-#include "image.h"
-#include "main.h"
-#include "map.h"
-#include "pics.h"
-#include "qt_test_util.h"
+#include "tests/ui/brochure_fixture.h"
+#include "toolkit/image.h"
+#include "ui/main.h"
+#include "ui/map.h"
+#include "ui/pics.h"
+#include "tests/support/test_util.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
-#include "brochure_fixture.h"
+#include "tests/ui/brochure_fixture.h"
 
-#include "application.h"
-#include "image_writer.h"
-#include "main.h"
-#include "map.h"
-#include "pics.h"
-#include "qt_test_util.h"
-#include "rtl/text.h"
-#include "speed_button.h"
+#include "toolkit/application.h"
+#include "tools/imagewrite/image_writer.h"
+#include "ui/main.h"
+#include "ui/map.h"
+#include "ui/pics.h"
+#include "tests/support/test_util.h"
+#include "toolkit/rtl/text.h"
+#include "toolkit/speed_button.h"
 
 #include <QFile>
 #include <memory>

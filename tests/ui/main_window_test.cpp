@@ -1,20 +1,20 @@
 // The main window through real pointer events: the name display, the
 // Moscow highlight, marker presses, the buttons.
 
-#include "application.h"
-#include "brochure_fixture.h"
-#include "image.h"
-#include "label.h"
-#include "main.h"
-#include "panel.h"
-#include "map.h"
-#include "pics.h"
-#include "rich_edit.h"
+#include "toolkit/application.h"
+#include "tests/ui/brochure_fixture.h"
+#include "toolkit/image.h"
+#include "toolkit/label.h"
+#include "ui/main.h"
+#include "toolkit/panel.h"
+#include "ui/map.h"
+#include "ui/pics.h"
+#include "toolkit/rich_edit.h"
 
 #include <QTextEdit>
-#include "qt_test_util.h"
-#include "rtl/text.h"
-#include "speed_button.h"
+#include "tests/support/test_util.h"
+#include "toolkit/rtl/text.h"
+#include "toolkit/speed_button.h"
 
 #include <QAccessible>
 #include <QTest>

@@ -1,11 +1,11 @@
 // The map window: its layout over the gradient, and closing.
 
-#include "brochure_fixture.h"
-#include "image.h"
-#include "main.h"
-#include "map.h"
-#include "qt_test_util.h"
-#include "speed_button.h"
+#include "tests/ui/brochure_fixture.h"
+#include "toolkit/image.h"
+#include "ui/main.h"
+#include "ui/map.h"
+#include "tests/support/test_util.h"
+#include "toolkit/speed_button.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>

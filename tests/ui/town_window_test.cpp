@@ -1,22 +1,22 @@
 // The town window on the demo data set: every town's page, stepping
 // through its photos, and each failure a user can meet on the way.
 
-#include "application.h"
-#include "boundary.h"
-#include "brochure_fixture.h"
+#include "toolkit/application.h"
+#include "toolkit/boundary.h"
+#include "tests/ui/brochure_fixture.h"
 #include "catalogue/catalogue.h"
-#include "image.h"
-#include "image_writer.h"
-#include "label.h"
-#include "list_box.h"
-#include "main.h"
-#include "panel.h"
-#include "map.h"
-#include "pics.h"
-#include "qt_test_util.h"
-#include "rich_edit.h"
-#include "rtl/text.h"
-#include "speed_button.h"
+#include "toolkit/image.h"
+#include "tools/imagewrite/image_writer.h"
+#include "toolkit/label.h"
+#include "toolkit/list_box.h"
+#include "ui/main.h"
+#include "toolkit/panel.h"
+#include "ui/map.h"
+#include "ui/pics.h"
+#include "tests/support/test_util.h"
+#include "toolkit/rich_edit.h"
+#include "toolkit/rtl/text.h"
+#include "toolkit/speed_button.h"
 
 #include <QTest>
 #include <QTimer>

@@ -1,7 +1,7 @@
-#include "formats/icon_reader.h"
+#include "toolkit/formats/icon_reader.h"
 
-#include "formats/byte_view.h"
-#include "rtl/exceptions.h"
+#include "toolkit/formats/byte_view.h"
+#include "toolkit/rtl/exceptions.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formats/raster.h"
+#include "toolkit/formats/raster.h"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,7 @@
-#include "formats/jpeg_reader.h"
+#include "toolkit/formats/jpeg_reader.h"
 
-#include "formats/scale.h"
-#include "rtl/exceptions.h"
+#include "toolkit/formats/scale.h"
+#include "toolkit/rtl/exceptions.h"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
-#include "formats/metafile_reader.h"
+#include "toolkit/formats/metafile_reader.h"
 
-#include "formats/bmp_reader.h"
-#include "rtl/exceptions.h"
-#include "rtl/text.h"
+#include "toolkit/formats/bmp_reader.h"
+#include "toolkit/rtl/exceptions.h"
+#include "toolkit/rtl/text.h"
 
 #include <algorithm>
 #include <bit>

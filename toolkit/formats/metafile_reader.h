@@ -5,7 +5,7 @@
 // to the picture's pixels, each with the pen, brush and font of its moment.
 // Playing the model is left to whoever has a painter.
 
-#include "formats/raster.h"
+#include "toolkit/formats/raster.h"
 
 #include <cstdint>
 #include <memory>

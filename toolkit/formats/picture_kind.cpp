@@ -1,4 +1,4 @@
-#include "formats/picture_kind.h"
+#include "toolkit/formats/picture_kind.h"
 
 namespace formats {
 

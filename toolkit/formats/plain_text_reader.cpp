@@ -1,6 +1,6 @@
-#include "formats/plain_text_reader.h"
+#include "toolkit/formats/plain_text_reader.h"
 
-#include "rtl/text.h"
+#include "toolkit/rtl/text.h"
 
 #include <algorithm>
 #include <string_view>

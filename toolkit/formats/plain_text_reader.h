@@ -1,6 +1,6 @@
 #pragma once
 
-#include "formats/rich_text.h"
+#include "toolkit/formats/rich_text.h"
 
 #include <optional>
 

@@ -1,6 +1,6 @@
-#include "raster.h"
+#include "toolkit/formats/raster.h"
 
-#include "rtl/exceptions.h"
+#include "toolkit/rtl/exceptions.h"
 
 namespace formats {
 

@@ -1,8 +1,8 @@
-#include "formats/rich_text.h"
+#include "toolkit/formats/rich_text.h"
 
-#include "formats/plain_text_reader.h"
-#include "formats/rtf_reader.h"
-#include "rtl/exceptions.h"
+#include "toolkit/formats/plain_text_reader.h"
+#include "toolkit/formats/rtf_reader.h"
+#include "toolkit/rtl/exceptions.h"
 
 namespace formats {
 

@@ -1,6 +1,6 @@
-#include "formats/rtf_reader.h"
+#include "toolkit/formats/rtf_reader.h"
 
-#include "rtl/text.h"
+#include "toolkit/rtl/text.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "formats/scale.h"
+#include "toolkit/formats/scale.h"
 
 #include <algorithm>
 #include <cstring>

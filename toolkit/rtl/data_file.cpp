@@ -1,6 +1,6 @@
-#include "data_file.h"
+#include "toolkit/rtl/data_file.h"
 
-#include "exceptions.h"
+#include "toolkit/rtl/exceptions.h"
 
 #include <cerrno>
 #include <cstring>

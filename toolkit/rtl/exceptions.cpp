@@ -1,4 +1,4 @@
-#include "exceptions.h"
+#include "toolkit/rtl/exceptions.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "string_list.h"
+#include "toolkit/rtl/string_list.h"
 
-#include "exceptions.h"
+#include "toolkit/rtl/exceptions.h"
 
 namespace vcl {
 

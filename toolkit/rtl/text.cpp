@@ -1,6 +1,6 @@
-#include "text.h"
+#include "toolkit/rtl/text.h"
 
-#include "exceptions.h"
+#include "toolkit/rtl/exceptions.h"
 
 #include <array>
 #include <charconv>

@@ -1,6 +1,6 @@
-#include "app_icon.h"
+#include "tools/assetgen/app_icon.h"
 
-#include "icon_writer.h"
+#include "tools/assetgen/icon_writer.h"
 
 namespace assetgen {
 

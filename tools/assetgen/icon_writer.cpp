@@ -1,6 +1,6 @@
-#include "icon_writer.h"
+#include "tools/assetgen/icon_writer.h"
 
-#include "image_writer.h"
+#include "tools/imagewrite/image_writer.h"
 
 namespace assetgen {
 

@@ -4,11 +4,11 @@
 // together with assets_data.cpp, which embeds their bytes in the program.
 // The output depends only on this code and on the fonts installed.
 
-#include "app_icon.h"
-#include "image_writer.h"
-#include "region_map.h"
-#include "ring_art.h"
-#include "source_writer.h"
+#include "tools/assetgen/app_icon.h"
+#include "tools/imagewrite/image_writer.h"
+#include "tools/assetgen/region_map.h"
+#include "tools/assetgen/ring_art.h"
+#include "tools/assetgen/source_writer.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "region_map.h"
+#include "tools/assetgen/region_map.h"
 
 #include <QFont>
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
-#include "ring_art.h"
+#include "tools/assetgen/ring_art.h"
 
-#include "supersampler.h"
+#include "tools/assetgen/supersampler.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "supersampler.h"
+#include "tools/assetgen/supersampler.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "data_set_check.h"
+#include "tools/check/data_set_check.h"
 
 #include "catalogue/catalogue.h"
-#include "formats/rich_text.h"
-#include "picture_check.h"
-#include "rtl/data_file.h"
-#include "rtl/exceptions.h"
-#include "rtl/text.h"
+#include "toolkit/formats/rich_text.h"
+#include "tools/check/picture_check.h"
+#include "toolkit/rtl/data_file.h"
+#include "toolkit/rtl/exceptions.h"
+#include "toolkit/rtl/text.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,12 +1,12 @@
-#include "picture_check.h"
+#include "tools/check/picture_check.h"
 
-#include "formats/bmp_reader.h"
-#include "formats/icon_reader.h"
-#include "formats/jpeg_reader.h"
-#include "formats/metafile_reader.h"
-#include "formats/picture_kind.h"
-#include "rtl/data_file.h"
-#include "rtl/exceptions.h"
+#include "toolkit/formats/bmp_reader.h"
+#include "toolkit/formats/icon_reader.h"
+#include "toolkit/formats/jpeg_reader.h"
+#include "toolkit/formats/metafile_reader.h"
+#include "toolkit/formats/picture_kind.h"
+#include "toolkit/rtl/data_file.h"
+#include "toolkit/rtl/exceptions.h"
 
 #include <algorithm>
 #include <optional>

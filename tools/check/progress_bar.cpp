@@ -1,4 +1,4 @@
-#include "progress_bar.h"
+#include "tools/check/progress_bar.h"
 
 #include <algorithm>
 #include <sys/ioctl.h>

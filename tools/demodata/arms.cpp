@@ -1,6 +1,6 @@
-#include "arms.h"
+#include "tools/demodata/arms.h"
 
-#include "canvas.h"
+#include "tools/demodata/canvas.h"
 
 #include <array>
 #include <cmath>

@@ -1,7 +1,7 @@
-#include "bitmap_variants.h"
+#include "tools/demodata/bitmap_variants.h"
 
-#include "formats/raster.h"
-#include "image_writer.h"
+#include "toolkit/formats/raster.h"
+#include "tools/imagewrite/image_writer.h"
 
 #include <algorithm>
 #include <map>

@@ -1,10 +1,10 @@
-#include "demo_data.h"
+#include "tools/demodata/demo_data.h"
 
-#include "arms.h"
+#include "tools/demodata/arms.h"
 #include "catalogue/catalogue.h"
-#include "descriptions.h"
-#include "image_writer.h"
-#include "photo_scene.h"
+#include "tools/demodata/descriptions.h"
+#include "tools/imagewrite/image_writer.h"
+#include "tools/demodata/photo_scene.h"
 
 #include <algorithm>
 #include <atomic>

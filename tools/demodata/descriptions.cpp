@@ -1,6 +1,6 @@
-#include "descriptions.h"
+#include "tools/demodata/descriptions.h"
 
-#include "rtl/text.h"
+#include "toolkit/rtl/text.h"
 
 #include <array>
 #include <stdexcept>

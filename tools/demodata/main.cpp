@@ -1,6 +1,6 @@
 // orvento-demodata OUTDIR: writes the demo data set the brochure reads.
 
-#include "demo_data.h"
+#include "tools/demodata/demo_data.h"
 
 #include <cstdio>
 #include <exception>

@@ -1,4 +1,4 @@
-#include "image_writer.h"
+#include "tools/imagewrite/image_writer.h"
 
 #include <cstdio>
 #include <cstdlib>

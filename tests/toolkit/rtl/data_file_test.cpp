@@ -1,0 +1,98 @@
+#include "toolkit/rtl/data_file.h"
+#include "toolkit/rtl/exceptions.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder made the working directory for the test, as the
+// brochure's data folder is; the former directory comes back afterwards.
+class DataFolder : public testing::Test {
+protected:
+    fs::path folder;
+    fs::path formerDirectory;
+
+    void SetUp() override
+    {
+        formerDirectory = fs::current_path();
+        folder = fs::temp_directory_path() / ("orvento-rtl-" + std::to_string(std::random_device {}()));
+        fs::create_directory(folder);
+        fs::current_path(folder);
+    }
+    void TearDown() override
+    {
+        fs::current_path(formerDirectory);
+        fs::remove_all(folder);
+    }
+
+    static void write(const std::string &name, const std::string &content)
+    {
+        std::ofstream(name, std::ios::binary) << content;
+    }
+    static std::string read(const std::string &name)
+    {
+        const auto bytes = vcl::readDataFile(name);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    static void expectCannotOpen(const std::string &name)
+    {
+        try {
+            vcl::readDataFile(name);
+            ADD_FAILURE() << "no failure for " << name;
+        } catch (const vcl::EFOpenError &e) {
+            EXPECT_EQ(e.Message(), "Cannot open file " + name);
+        }
+    }
+};
+
+TEST_F(DataFolder, ExactNameIsRead)
+{
+    write("yar.txt", "text\r\n");
+    write("empty.bmp", "");
+    EXPECT_EQ(read("yar.txt"), "text\r\n");
+    EXPECT_EQ(read("empty.bmp"), "");
+}
+
+TEST_F(DataFolder, UniqueMatchInAnotherLetterCaseIsRead)
+{
+    write("kreml_oz.jpg", "rostov");
+    fs::create_directory("Sub");
+    write("Sub/PHOTO.JPG", "nested");
+    EXPECT_EQ(read("Kreml_oz.jpg"), "rostov");
+    EXPECT_EQ(read("Sub/photo.jpg"), "nested");
+    EXPECT_EQ(vcl::resolveDataFile("KREML_OZ.JPG"), "kreml_oz.jpg");
+}
+
+TEST_F(DataFolder, ExactNameWinsOverCaseVariants)
+{
+    write("U-gerb.bmp", "exact");
+    write("u-gerb.bmp", "variant");
+    EXPECT_EQ(read("U-gerb.bmp"), "exact");
+}
+
+TEST_F(DataFolder, AmbiguousCaseMatchIsNotGuessed)
+{
+    write("uspen.JPG", "one");
+    write("USPEN.jpg", "two");
+    expectCannotOpen("Uspen.jpg");
+}
+
+TEST_F(DataFolder, WhatIsNoDataFileCannotBeOpened)
+{
+    fs::create_directory("folder.jpg");
+    ASSERT_EQ(::mkfifo("pipe.txt", 0600), 0); // must neither hang nor read
+    expectCannotOpen("missing.txt");
+    expectCannotOpen("folder.jpg");
+    expectCannotOpen("FOLDER.JPG");
+    expectCannotOpen("pipe.txt");
+    expectCannotOpen("");
+    expectCannotOpen("nowhere/yar.txt");
+}
+
+} // namespace
