@@ -1,5 +1,5 @@
-#include "toolkit/application.h"
 #include "app/startup.h"
+#include "toolkit/application.h"
 
 int main(int argc, char **argv)
 {

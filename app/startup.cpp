@@ -1,14 +1,14 @@
 #include "app/startup.h"
 
-#include "toolkit/application.h"
 #include "assets/assets.h"
+#include "toolkit/application.h"
+#include "toolkit/picture.h"
+#include "toolkit/rtl/exceptions.h"
+#include "toolkit/rtl/text.h"
 #include "ui/layout.h"
 #include "ui/main.h"
 #include "ui/map.h"
-#include "toolkit/picture.h"
 #include "ui/pics.h"
-#include "toolkit/rtl/exceptions.h"
-#include "toolkit/rtl/text.h"
 
 #include <QIcon>
 #include <QPixmap>

@@ -2,8 +2,8 @@
 
 #include "catalogue/catalogue.h"
 #include "tools/demodata/demo_data.h"
-#include "tools/imagewrite/image_writer.h"
 #include "tools/demodata/photo_scene.h"
+#include "tools/imagewrite/image_writer.h"
 
 #include <QDir>
 #include <QFile>

@@ -8,14 +8,14 @@
 // medians and 95th percentiles of times and ratios end up as counters and
 // in a table after the run. Run with QT_QPA_PLATFORM=offscreen.
 
-#include "toolkit/application.h"
 #include "bench/bench_photos.h"
+#include "toolkit/application.h"
 #include "toolkit/image.h"
+#include "toolkit/rtl/text.h"
+#include "toolkit/speed_button.h"
 #include "ui/main.h"
 #include "ui/map.h"
 #include "ui/pics.h"
-#include "toolkit/rtl/text.h"
-#include "toolkit/speed_button.h"
 
 #include <QApplication>
 #include <QEvent>

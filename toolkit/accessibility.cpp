@@ -15,7 +15,10 @@ namespace {
 
 class LabelAccessible : public QAccessibleWidget {
 public:
-    explicit LabelAccessible(TLabel *label) : QAccessibleWidget(label, QAccessible::StaticText) {}
+    explicit LabelAccessible(TLabel *label)
+        : QAccessibleWidget(label, QAccessible::StaticText)
+    {
+    }
     QString text(QAccessible::Text t) const override
     {
         if (t == QAccessible::Name)
@@ -26,7 +29,8 @@ public:
 
 class ButtonAccessible : public QAccessibleWidget {
 public:
-    explicit ButtonAccessible(TSpeedButton *button) : QAccessibleWidget(button, QAccessible::Button)
+    explicit ButtonAccessible(TSpeedButton *button)
+        : QAccessibleWidget(button, QAccessible::Button)
     {
         addControllingSignal(QStringLiteral("destroyed()"));
     }
@@ -38,7 +42,7 @@ public:
     }
     QStringList actionNames() const override
     {
-        return widget()->isEnabled() ? QStringList{pressAction()} : QStringList{};
+        return widget()->isEnabled() ? QStringList { pressAction() } : QStringList {};
     }
     void doAction(const QString &name) override
     {

@@ -6,7 +6,9 @@
 
 namespace vcl {
 
-TControl::TControl(QWidget *parent, Kind kind) : QWidget(parent), kind_(kind)
+TControl::TControl(QWidget *parent, Kind kind)
+    : QWidget(parent)
+    , kind_(kind)
 {
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);

@@ -13,7 +13,8 @@
 
 namespace vcl {
 
-TForm::TForm() : QWidget(nullptr)
+TForm::TForm()
+    : QWidget(nullptr)
 {
     setMouseTracking(true);
     setAutoFillBackground(true);
@@ -71,9 +72,9 @@ void TForm::applyWindowFlags()
 void TForm::placeForShowing()
 {
     QRect area;
-    if (position_ == TPosition::poMainFormCenter && Application && Application->MainForm() &&
-        Application->MainForm() != this && Application->MainForm()->isVisible() &&
-        !Application->MainForm()->isMinimized()) {
+    if (position_ == TPosition::poMainFormCenter && Application && Application->MainForm()
+        && Application->MainForm() != this && Application->MainForm()->isVisible()
+        && !Application->MainForm()->isMinimized()) {
         area = Application->MainForm()->geometry();
     } else if (position_ != TPosition::poDesigned) {
         QScreen *screen = QGuiApplication::primaryScreen();

@@ -11,7 +11,7 @@ class QEventLoop;
 namespace vcl {
 
 enum class TFormBorderStyle {
-    bsSingle,     // fixed frame with a title bar
+    bsSingle, // fixed frame with a title bar
     bsToolWindow, // narrow title bar whose only box is a close box
 };
 

@@ -27,24 +27,24 @@ LineMetrics windowsLineMetrics(const TFont &font)
         double descent;
     };
     static const Face faces[] = {
-        {"Tahoma", 2049.0 / 2048.0, 423.0 / 2048.0},
-        {"Courier New", 1705.0 / 2048.0, 615.0 / 2048.0},
+        { "Tahoma", 2049.0 / 2048.0, 423.0 / 2048.0 },
+        { "Courier New", 1705.0 / 2048.0, 615.0 / 2048.0 },
     };
     for (const Face &face : faces) {
         if (font.name.compare(QLatin1String(face.name), Qt::CaseInsensitive) == 0)
-            return {static_cast<int>(std::lround(font.height * face.ascent)),
-                    static_cast<int>(std::lround(font.height * face.descent))};
+            return { static_cast<int>(std::lround(font.height * face.ascent)),
+                static_cast<int>(std::lround(font.height * face.descent)) };
     }
     if (font.name.compare(QLatin1String("MS Sans Serif"), Qt::CaseInsensitive) == 0) {
         // A bitmap font: 13, 16 and 20 pixel cells only.
         if (font.height <= 11)
-            return {11, 2};
+            return { 11, 2 };
         if (font.height <= 13)
-            return {13, 3};
-        return {16, 4};
+            return { 13, 3 };
+        return { 16, 4 };
     }
     const QFontMetrics fm(font.toQFont());
-    return {fm.ascent(), fm.descent()};
+    return { fm.ascent(), fm.descent() };
 }
 
 void drawFontText(QPainter &painter, QPoint baseline, const QString &text, const TFont &font)

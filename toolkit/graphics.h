@@ -16,20 +16,20 @@ using TColor = QColor;
 
 // The named colours of the layouts.
 namespace clr {
-inline const TColor Teal{0, 128, 128};
-inline const TColor Navy{0, 0, 128};
-inline const TColor Red{255, 0, 0};
-inline const TColor Lime{0, 255, 0};
-inline const TColor Blue{0, 0, 255};
-inline const TColor Green{0, 128, 0};
-inline const TColor Purple{128, 0, 128};
-inline const TColor White{255, 255, 255};
-inline const TColor Black{0, 0, 0};
-inline const TColor SkyBlue{166, 202, 240};
-inline const TColor WindowText{0, 0, 0};
-inline const TColor BtnFace{192, 192, 192};
-inline const TColor BtnHighlight{255, 255, 255};
-inline const TColor BtnShadow{128, 128, 128};
+inline const TColor Teal { 0, 128, 128 };
+inline const TColor Navy { 0, 0, 128 };
+inline const TColor Red { 255, 0, 0 };
+inline const TColor Lime { 0, 255, 0 };
+inline const TColor Blue { 0, 0, 255 };
+inline const TColor Green { 0, 128, 0 };
+inline const TColor Purple { 128, 0, 128 };
+inline const TColor White { 255, 255, 255 };
+inline const TColor Black { 0, 0, 0 };
+inline const TColor SkyBlue { 166, 202, 240 };
+inline const TColor WindowText { 0, 0, 0 };
+inline const TColor BtnFace { 192, 192, 192 };
+inline const TColor BtnHighlight { 255, 255, 255 };
+inline const TColor BtnShadow { 128, 128, 128 };
 } // namespace clr
 
 enum class TFontStyle { Regular = 0, Bold = 1, Italic = 2, BoldItalic = 3 };

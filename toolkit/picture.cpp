@@ -77,9 +77,13 @@ const QImage &TGraphic::scaled(QSize deviceSize)
     return scaled_.emplace(key, wrap(std::move(small))).first->second;
 }
 
-TBitmap::TBitmap(formats::Raster raster) : raster_(std::make_shared<formats::Raster>(std::move(raster))) {}
+TBitmap::TBitmap(formats::Raster raster)
+    : raster_(std::make_shared<formats::Raster>(std::move(raster)))
+{
+}
 
-TJPEGImage::TJPEGImage(std::vector<std::uint8_t> bytes) : bytes_(std::move(bytes))
+TJPEGImage::TJPEGImage(std::vector<std::uint8_t> bytes)
+    : bytes_(std::move(bytes))
 {
     const formats::JpegHeader header = formats::readJpegHeader(bytes_);
     width_ = header.width;
@@ -103,7 +107,7 @@ std::shared_ptr<TGraphic> makeGraphic(std::vector<std::uint8_t> bytes, std::stri
         throw EInvalidGraphic("Unknown picture file extension (." + std::string(extension) + ")");
     switch (*kind) {
     case formats::PictureKind::Bitmap:
-        return std::make_shared<TBitmap>(bytes.empty() ? formats::Raster{} : formats::readBitmap(bytes));
+        return std::make_shared<TBitmap>(bytes.empty() ? formats::Raster {} : formats::readBitmap(bytes));
     case formats::PictureKind::Jpeg:
         return std::make_shared<TJPEGImage>(std::move(bytes));
     case formats::PictureKind::Icon:

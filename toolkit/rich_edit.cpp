@@ -24,7 +24,10 @@ std::string TRichEditLines::Text() const
     return owner_.editor_->toPlainText().toStdString();
 }
 
-TRichEdit::TRichEdit(QWidget *parent) : TControl(parent, Kind::Windowed), editor_(new QTextEdit(this)), lines_(*this)
+TRichEdit::TRichEdit(QWidget *parent)
+    : TControl(parent, Kind::Windowed)
+    , editor_(new QTextEdit(this))
+    , lines_(*this)
 {
     editor_->setReadOnly(true);
     editor_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);

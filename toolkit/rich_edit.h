@@ -13,7 +13,10 @@ class TRichEdit;
 // The text of a rich-text box, loaded whole from a file.
 class TRichEditLines {
 public:
-    explicit TRichEditLines(TRichEdit &owner) : owner_(owner) {}
+    explicit TRichEditLines(TRichEdit &owner)
+        : owner_(owner)
+    {
+    }
 
     // Reads the file as rich text, else as plain code-page text; a
     // successful load replaces the whole text, a failed one leaves it.

@@ -28,8 +28,8 @@ inline std::string cp(std::string_view utf8)
     return vcl::utf8ToCp1251(utf8);
 }
 
-inline vcl::TFont face(const char *name, int height, bool bold = false, bool italic = false,
-                       vcl::TColor color = vcl::clr::WindowText)
+inline vcl::TFont face(
+    const char *name, int height, bool bold = false, bool italic = false, vcl::TColor color = vcl::clr::WindowText)
 {
     vcl::TFont f;
     f.name = QString::fromLatin1(name);

@@ -1,16 +1,16 @@
 #include "ui/main.h"
 
-#include "toolkit/application.h"
 #include "assets/assets.h"
 #include "catalogue/catalogue.h"
+#include "toolkit/application.h"
 #include "toolkit/image.h"
 #include "toolkit/label.h"
-#include "ui/layout.h"
 #include "toolkit/list_box.h"
-#include "ui/map.h"
 #include "toolkit/panel.h"
-#include "ui/pics.h"
 #include "toolkit/speed_button.h"
+#include "ui/layout.h"
+#include "ui/map.h"
+#include "ui/pics.h"
 
 using namespace vcl;
 using ui::cp;
@@ -29,12 +29,14 @@ struct MarkerPlace {
 };
 
 // Counter-clockwise round the ring from its lower left.
+// clang-format off
 constexpr MarkerPlace kMarkers[] = {
     {"Image5", 76, 149, 1},  {"Image6", 118, 161, 2},  {"Image7", 166, 165, 3},  {"Image8", 216, 165, 4},
     {"Image9", 273, 160, 5}, {"Image10", 325, 148, 6}, {"Image11", 367, 128, 7}, {"Image12", 359, 85, 8},
     {"Image13", 306, 65, 9}, {"Image16", 254, 57, 10}, {"Image15", 195, 56, 11}, {"Image14", 135, 58, 12},
     {"Image17", 77, 71, 13},
 };
+// clang-format on
 
 const char *const kParagraph1 = "         Орвенто России - цепочка городов, значение которых велико: это гордость "
                                 "всей Российской Федерации, это её клад. Именно поэтому наше турагенство "

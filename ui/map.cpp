@@ -2,8 +2,8 @@
 
 #include "assets/assets.h"
 #include "toolkit/image.h"
-#include "ui/layout.h"
 #include "toolkit/speed_button.h"
+#include "ui/layout.h"
 
 using namespace vcl;
 using ui::cp;

@@ -1,18 +1,18 @@
 #include "ui/pics.h"
 
-#include "toolkit/action.h"
 #include "assets/assets.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/slideshow.h"
+#include "toolkit/action.h"
 #include "toolkit/image.h"
 #include "toolkit/label.h"
-#include "ui/layout.h"
 #include "toolkit/list_box.h"
-#include "ui/main.h"
-#include "ui/map.h"
 #include "toolkit/panel.h"
 #include "toolkit/rich_edit.h"
 #include "toolkit/speed_button.h"
+#include "ui/layout.h"
+#include "ui/main.h"
+#include "ui/map.h"
 
 using namespace vcl;
 using ui::cp;
@@ -26,7 +26,10 @@ namespace {
 // The slideshow state as the town window keeps it: in its controls.
 class TownPage : public catalogue::SlideshowTarget {
 public:
-    explicit TownPage(TForm2 &form) : form_(form) {}
+    explicit TownPage(TForm2 &form)
+        : form_(form)
+    {
+    }
 
     int current() const override { return form_.Image1->Tag; }
     void setCurrent(int k) override { form_.Image1->Tag = k; }
@@ -45,7 +48,7 @@ private:
 };
 
 TPanel *framePanel(QWidget *parent, const char *name, int l, int t, int w, int h, TBevelCut inner, TBevelCut outer,
-                   const TColor &color)
+    const TColor &color)
 {
     auto *panel = place<TPanel>(parent, name, l, t, w, h);
     panel->SetBevelInner(inner);
@@ -56,7 +59,8 @@ TPanel *framePanel(QWidget *parent, const char *name, int l, int t, int w, int h
 
 } // namespace
 
-TForm2::TForm2() : page_(std::make_unique<TownPage>(*this))
+TForm2::TForm2()
+    : page_(std::make_unique<TownPage>(*this))
 {
     SetName(QStringLiteral("Form2"));
     SetClientSize(719, 464);
@@ -184,11 +188,13 @@ void TForm2::fill(int tag)
     const TStringList &towns = Form1->ListBox1->Items();
     const catalogue::TownRecord record = catalogue::townRecord(towns, tag);
 
+    // clang-format off
     Image2->Picture().LoadFromFile(record.armsFile);                          // 1
     Label4->SetCaption(record.genitiveName);                                  // 2
     RichEdit1->Lines().LoadFromFile(record.descriptionFile);                  // 3
     Label1->SetCaption(AnsiUpperCase(record.nominativeName));                 // 4
     catalogue::openSlideshow(*page_, tag, record, ListBox14->Items());        // 5 to 12
+    // clang-format on
 }
 
 void TForm2::open(int tag)

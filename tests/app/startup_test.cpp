@@ -1,11 +1,11 @@
 // Start-up: a failure while the windows are made is shown in the error box
 // and the program still ends with 0.
 
+#include "app/startup.h"
+#include "tests/support/test_util.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
-#include "tests/support/test_util.h"
 #include "toolkit/rtl/exceptions.h"
-#include "app/startup.h"
 
 #include <gtest/gtest.h>
 

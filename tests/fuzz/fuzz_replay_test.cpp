@@ -2,9 +2,9 @@
 // hand-made hostile files and every minimised finding) through every fuzz
 // target: none may crash, and the hostile files meet the failures the user
 // must see.
+#include "fuzz/targets/fuzz_targets.h"
 #include "toolkit/formats/jpeg_reader.h"
 #include "toolkit/formats/rtf_reader.h"
-#include "fuzz/targets/fuzz_targets.h"
 #include "toolkit/rtl/exceptions.h"
 
 #include <algorithm>

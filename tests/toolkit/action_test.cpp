@@ -1,6 +1,6 @@
+#include "tests/support/test_util.h"
 #include "toolkit/action.h"
 #include "toolkit/list_box.h"
-#include "tests/support/test_util.h"
 #include "toolkit/speed_button.h"
 
 #include <QTest>

@@ -1,11 +1,11 @@
 // Failures thrown inside real event handlers end in the standard error box
 // and the event loop goes on.
 
+#include "tests/support/test_util.h"
 #include "toolkit/application.h"
 #include "toolkit/control.h"
 #include "toolkit/form.h"
 #include "toolkit/image.h"
-#include "tests/support/test_util.h"
 #include "toolkit/rtl/exceptions.h"
 #include "toolkit/rtl/text.h"
 
@@ -72,12 +72,12 @@ TEST_F(ErrorBoxTest, TextsAsTheBoxShowsThem)
         const char *shown;
     };
     const Row rows[] = {
-        {[] { throw EStringListError::indexOutOfBounds(120); }, "List index out of bounds (120)"},
-        {[] { throw EJPEG(52); }, "JPEG error #52."},
-        {[] { throw EOSError::outOfMemory(); }, "System Error.  Code: 12.\nCannot allocate memory."},
-        {[] { throw EInvalidGraphic::unknownExtension("a.txt"); }, "Unknown picture file extension (.txt)"},
-        {[] { throw EOutOfResources::loadStreamFailed(); }, "Failed to Load Stream."},
-        {[] { throw std::bad_alloc(); }, "System Error.  Code: 12.\nCannot allocate memory."},
+        { [] { throw EStringListError::indexOutOfBounds(120); }, "List index out of bounds (120)" },
+        { [] { throw EJPEG(52); }, "JPEG error #52." },
+        { [] { throw EOSError::outOfMemory(); }, "System Error.  Code: 12.\nCannot allocate memory." },
+        { [] { throw EInvalidGraphic::unknownExtension("a.txt"); }, "Unknown picture file extension (.txt)" },
+        { [] { throw EOutOfResources::loadStreamFailed(); }, "Failed to Load Stream." },
+        { [] { throw std::bad_alloc(); }, "System Error.  Code: 12.\nCannot allocate memory." },
     };
     for (const Row &row : rows) {
         testutil::BoxCloser closer;

@@ -46,7 +46,11 @@ inline std::vector<std::uint8_t> jpegFailingAtDraw()
 // A temporary folder made the working directory while alive.
 class DataFolder {
 public:
-    DataFolder() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
+    DataFolder()
+        : previous_(QDir::currentPath())
+    {
+        QDir::setCurrent(dir_.path());
+    }
     ~DataFolder() { QDir::setCurrent(previous_); }
     DataFolder(const DataFolder &) = delete;
     DataFolder &operator=(const DataFolder &) = delete;

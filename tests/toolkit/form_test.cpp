@@ -1,8 +1,8 @@
 // Forms: client size, modal showing and closing.
 
+#include "tests/support/test_util.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
-#include "tests/support/test_util.h"
 
 #include <QTest>
 #include <QTimer>

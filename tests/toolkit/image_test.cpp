@@ -1,12 +1,12 @@
 // How a picture control paints: stretched or unscaled and clipped, the key
 // colour left out, failures while drawing reported once.
 
-#include "toolkit/application.h"
+#include "tests/support/test_util.h"
 #include "tests/toolkit/fixtures.h"
+#include "toolkit/application.h"
 #include "toolkit/form.h"
 #include "toolkit/image.h"
 #include "toolkit/panel.h"
-#include "tests/support/test_util.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -29,10 +29,7 @@ protected:
         image->SetBounds(10, 10, 40, 30);
     }
 
-    void show(const formats::Raster &raster)
-    {
-        image->Picture().LoadFromMemory(imagewrite::bmp24(raster), "bmp");
-    }
+    void show(const formats::Raster &raster) { image->Picture().LoadFromMemory(imagewrite::bmp24(raster), "bmp"); }
 
     QRgb at(int x, int y) { return testutil::grab(form.get()).pixel(x, y); }
 
@@ -61,7 +58,7 @@ TEST_F(ImageTest, StretchFillsTheControlInBothDirections)
 {
     show(fixtures::solid(7, 3, 0xFF0000FFu, 0xFF0000FFu));
     image->SetStretch(true);
-    for (QPoint p : {QPoint(10, 10), QPoint(49, 10), QPoint(10, 39), QPoint(49, 39)})
+    for (QPoint p : { QPoint(10, 10), QPoint(49, 10), QPoint(10, 39), QPoint(49, 39) })
         EXPECT_EQ(at(p.x(), p.y()), 0xFF0000FFu) << p.x() << "," << p.y();
     EXPECT_EQ(at(50, 39), kTeal);
 }

@@ -1,6 +1,6 @@
+#include "tests/support/test_util.h"
 #include "toolkit/label.h"
 #include "toolkit/panel.h"
-#include "tests/support/test_util.h"
 
 #include <QApplication>
 #include <QFontInfo>

@@ -1,12 +1,12 @@
 // Metafiles played onto pictures: shapes, text and bitmaps land on the
 // pixels they name, the rest stays transparent; loading by name.
 
+#include "tests/support/test_util.h"
+#include "tests/toolkit/formats/metafile_writer.h"
 #include "toolkit/form.h"
 #include "toolkit/image.h"
 #include "toolkit/metafile.h"
-#include "tests/toolkit/formats/metafile_writer.h"
 #include "toolkit/picture.h"
-#include "tests/support/test_util.h"
 #include "toolkit/rtl/exceptions.h"
 
 #include <QDir>

@@ -36,10 +36,12 @@ TEST(PictureLoading, KindComesFromTheExtensionWhateverItsCase)
         const std::vector<std::uint8_t> *bytes;
         int width;
     };
+    // clang-format off
     const Row rows[] = {
         {"a.bmp", &bmp, 3}, {"b.BMP", &bmp, 3}, {"c.Bmp", &bmp, 3},
         {"d.jpg", &jpg, 8}, {"e.JPG", &jpg, 8}, {"f.jpeg", &jpg, 8}, {"g.JpEg", &jpg, 8},
     };
+    // clang-format on
     for (const Row &row : rows) {
         folder.write(row.name, *row.bytes);
         TPicture picture;
@@ -62,15 +64,15 @@ TEST(PictureLoading, FailuresAndTheirTexts)
         const char *text;
     };
     const Row rows[] = {
-        {"notes.txt", "Unknown picture file extension (.txt)"},
-        {"missing.txt", "Unknown picture file extension (.txt)"}, // the kind is checked before the file
-        {"README", "Unknown picture file extension (.)"},
-        {"archive.tar.gz", "Unknown picture file extension (.gz)"},
-        {"missing.bmp", "Cannot open file missing.bmp"},
-        {"bad.bmp", "Bitmap image is not valid"},
-        {"short.bmp", "Stream read error"},
-        {"noise.jpg", "JPEG error #52"},
-        {"empty.jpg", "JPEG error #41"},
+        { "notes.txt", "Unknown picture file extension (.txt)" },
+        { "missing.txt", "Unknown picture file extension (.txt)" }, // the kind is checked before the file
+        { "README", "Unknown picture file extension (.)" },
+        { "archive.tar.gz", "Unknown picture file extension (.gz)" },
+        { "missing.bmp", "Cannot open file missing.bmp" },
+        { "bad.bmp", "Bitmap image is not valid" },
+        { "short.bmp", "Stream read error" },
+        { "noise.jpg", "JPEG error #52" },
+        { "empty.jpg", "JPEG error #41" },
     };
     for (const Row &row : rows) {
         TPicture picture;
@@ -87,7 +89,7 @@ TEST(PictureLoading, FailedLoadKeepsTheFormerPicture)
     picture.OnChange = [&] { ++changes; };
     picture.LoadFromFile("good.bmp");
     const auto shown = picture.Graphic();
-    for (const char *bad : {"gone.bmp", "x.gif", "gone.jpg"})
+    for (const char *bad : { "gone.bmp", "x.gif", "gone.jpg" })
         EXPECT_THROW(picture.LoadFromFile(bad), Exception);
     EXPECT_EQ(picture.Graphic(), shown);
     EXPECT_EQ(changes, 1);

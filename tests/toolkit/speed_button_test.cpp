@@ -1,5 +1,5 @@
-#include "toolkit/panel.h"
 #include "tests/support/test_util.h"
+#include "toolkit/panel.h"
 #include "toolkit/rtl/exceptions.h"
 #include "toolkit/speed_button.h"
 

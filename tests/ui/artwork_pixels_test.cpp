@@ -1,12 +1,12 @@
 // The built-in pictures as the windows show them: the gradient across each
 // background, the uncovered edge, the transparent ring, markers and discs.
 
+#include "tests/support/test_util.h"
 #include "tests/ui/brochure_fixture.h"
 #include "toolkit/image.h"
 #include "ui/main.h"
 #include "ui/map.h"
 #include "ui/pics.h"
-#include "tests/support/test_util.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -16,7 +16,8 @@ namespace {
 // The gradient's rule at picture column x (0..759).
 QRgb gradientAt(double x)
 {
-    auto channel = [x](int left, int right) { return static_cast<int>(std::lround(left + (right - left) * x / 759.0)); };
+    auto channel
+        = [x](int left, int right) { return static_cast<int>(std::lround(left + (right - left) * x / 759.0)); };
     return qRgb(channel(125, 81), channel(247, 54), channel(247, 218));
 }
 
@@ -28,7 +29,7 @@ TEST(Artwork, GradientRunsAcrossEveryBackgroundAndLeavesTheEdgeUncovered)
         int backgroundWidth;
         int row; // a window row where only the background shows
     };
-    const Row rows[] = {{Form1, 421, 400}, {Form2, 719, 2}, {Form3, 424, 2}};
+    const Row rows[] = { { Form1, 421, 400 }, { Form2, 719, 2 }, { Form3, 424, 2 } };
     const QRgb teal = QColor(0, 128, 128).rgb();
     for (const Row &r : rows) {
         SCOPED_TRACE(r.window->objectName().toStdString());
@@ -40,7 +41,7 @@ TEST(Artwork, GradientRunsAcrossEveryBackgroundAndLeavesTheEdgeUncovered)
         const int y = r.row == 2 ? 2 : r.row;
         // Left end, middle and right end of the picture, stretched across
         // the control's width.
-        for (double fraction : {0.0, 0.5, 1.0}) {
+        for (double fraction : { 0.0, 0.5, 1.0 }) {
             const int controlX = std::min(r.backgroundWidth - 1, static_cast<int>(fraction * r.backgroundWidth));
             const int windowX = 1 + controlX;
             if (windowX >= shot.width())

@@ -1,19 +1,19 @@
 #include "tests/ui/brochure_fixture.h"
 
+#include "tests/support/test_util.h"
 #include "toolkit/application.h"
+#include "toolkit/rtl/text.h"
+#include "toolkit/speed_button.h"
 #include "tools/imagewrite/image_writer.h"
 #include "ui/main.h"
 #include "ui/map.h"
 #include "ui/pics.h"
-#include "tests/support/test_util.h"
-#include "toolkit/rtl/text.h"
-#include "toolkit/speed_button.h"
 
 #include <QFile>
-#include <memory>
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace brochure {
 
@@ -34,7 +34,8 @@ void createWindows()
         ADD_FAILURE() << "the main window was never shown";
 }
 
-DemoFolder::DemoFolder() : previous_(QDir::currentPath())
+DemoFolder::DemoFolder()
+    : previous_(QDir::currentPath())
 {
     const QDir demo(kDemoData);
     const QStringList files = demo.entryList(QDir::Files);
@@ -70,7 +71,7 @@ std::vector<std::uint8_t> DemoFolder::read(const std::string &name) const
     QFile file(dir_.filePath(QString::fromStdString(name)));
     file.open(QIODevice::ReadOnly);
     const QByteArray bytes = file.readAll();
-    return {bytes.begin(), bytes.end()};
+    return { bytes.begin(), bytes.end() };
 }
 
 namespace {
@@ -102,7 +103,7 @@ void pollForModal(const std::shared_ptr<ModalProbe> &probe)
 } // namespace
 
 bool whileModal(QWidget *window, const std::function<void()> &open, const std::function<void()> &whileUp,
-                const std::function<void()> &closeIt)
+    const std::function<void()> &closeIt)
 {
     auto probe = std::make_shared<ModalProbe>();
     probe->window = window;

@@ -5,8 +5,8 @@
 // files can be replaced or removed.
 
 #include <QDir>
-#include <QWidget>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -44,7 +44,7 @@ private:
 // Runs `whileUp` once `window` is shown modally by `open`, then `closeIt`
 // (unless `whileUp` closed it). Returns whether the window appeared.
 bool whileModal(QWidget *window, const std::function<void()> &open, const std::function<void()> &whileUp,
-                const std::function<void()> &closeIt);
+    const std::function<void()> &closeIt);
 
 // Runs `whileUp` once the town window is shown modally by `open`, then
 // closes it with "ЗАКРЫТЬ" (unless `whileUp` closed it). Returns whether

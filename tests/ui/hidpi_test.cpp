@@ -1,13 +1,13 @@
 // Run at Qt scale factor 1 and 2 (QT_SCALE_FACTOR): the main window is
 // laid out in logical pixels and painted at the device's resolution.
 
+#include "tests/support/test_util.h"
 #include "toolkit/application.h"
 #include "toolkit/image.h"
 #include "toolkit/label.h"
 #include "ui/main.h"
 #include "ui/map.h"
 #include "ui/pics.h"
-#include "tests/support/test_util.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

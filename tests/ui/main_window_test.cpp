@@ -1,23 +1,22 @@
 // The main window through real pointer events: the name display, the
 // Moscow highlight, marker presses, the buttons.
 
-#include "toolkit/application.h"
+#include "tests/support/test_util.h"
 #include "tests/ui/brochure_fixture.h"
+#include "toolkit/application.h"
 #include "toolkit/image.h"
 #include "toolkit/label.h"
-#include "ui/main.h"
 #include "toolkit/panel.h"
-#include "ui/map.h"
-#include "ui/pics.h"
 #include "toolkit/rich_edit.h"
-
-#include <QTextEdit>
-#include "tests/support/test_util.h"
 #include "toolkit/rtl/text.h"
 #include "toolkit/speed_button.h"
+#include "ui/main.h"
+#include "ui/map.h"
+#include "ui/pics.h"
 
 #include <QAccessible>
 #include <QTest>
+#include <QTextEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -54,9 +53,8 @@ protected:
 
 TEST_F(MainWindowTest, MarkersNameTheirTownsInCapitals)
 {
-    const char *const names[] = {"ЯРОСЛАВЛЬ", "УГЛИЧ",   "РОСТОВ",           "ПЕРЕСЛАВЛЬ-ЗАЛЕССКИЙ", "КОСТРОМА",
-                                 "АЛЕКСАНДРОВ", "КАЛЯЗИН", "СУЗДАЛЬ",          "ВЛАДИМИР",             "ГУСЬ-ХРУСТАЛЬНЫЙ",
-                                 "ЮРЬЕВ ПОЛЬСКИЙ", "СЕРГИЕВ ПОСАД", "РЫБИНСК"};
+    const char *const names[] = { "ЯРОСЛАВЛЬ", "УГЛИЧ", "РОСТОВ", "ПЕРЕСЛАВЛЬ-ЗАЛЕССКИЙ", "КОСТРОМА", "АЛЕКСАНДРОВ",
+        "КАЛЯЗИН", "СУЗДАЛЬ", "ВЛАДИМИР", "ГУСЬ-ХРУСТАЛЬНЫЙ", "ЮРЬЕВ ПОЛЬСКИЙ", "СЕРГИЕВ ПОСАД", "РЫБИНСК" };
     for (int tag = 1; tag <= 13; ++tag) {
         moveOver(Form1->marker(tag));
         EXPECT_EQ(shown(Form1->Label5), names[tag - 1]) << "tag " << tag;
@@ -70,9 +68,8 @@ TEST_F(MainWindowTest, MarkersNameTheirTownsInCapitals)
 
 TEST_F(MainWindowTest, EveryMarkerOpensItsOwnTown)
 {
-    const char *const headings[] = {"ЯРОСЛАВЛЬ", "УГЛИЧ",   "РОСТОВ",           "ПЕРЕСЛАВЛЬ-ЗАЛЕССКИЙ", "КОСТРОМА",
-                                    "АЛЕКСАНДРОВ", "КАЛЯЗИН", "СУЗДАЛЬ",          "ВЛАДИМИР",             "ГУСЬ-ХРУСТАЛЬНЫЙ",
-                                    "ЮРЬЕВ ПОЛЬСКИЙ", "СЕРГИЕВ ПОСАД", "РЫБИНСК"};
+    const char *const headings[] = { "ЯРОСЛАВЛЬ", "УГЛИЧ", "РОСТОВ", "ПЕРЕСЛАВЛЬ-ЗАЛЕССКИЙ", "КОСТРОМА", "АЛЕКСАНДРОВ",
+        "КАЛЯЗИН", "СУЗДАЛЬ", "ВЛАДИМИР", "ГУСЬ-ХРУСТАЛЬНЫЙ", "ЮРЬЕВ ПОЛЬСКИЙ", "СЕРГИЕВ ПОСАД", "РЫБИНСК" };
     for (int tag = 1; tag <= 13; ++tag) {
         std::string heading;
         // Odd tags by the left button, even ones by the right: any button opens.
@@ -108,7 +105,7 @@ TEST_F(MainWindowTest, MoscowHighlightSequence)
 
 TEST_F(MainWindowTest, UncoveredEdgeEmptiesTheDisplay)
 {
-    for (QPoint edge : {QPoint(0, 200), QPoint(200, 0), QPoint(200, 1)}) {
+    for (QPoint edge : { QPoint(0, 200), QPoint(200, 0), QPoint(200, 1) }) {
         moveOver(Form1->marker(3));
         moveOver(Form1->Image2, QPoint(22, 22));
         moveTo(edge);
@@ -120,8 +117,8 @@ TEST_F(MainWindowTest, UncoveredEdgeEmptiesTheDisplay)
 TEST_F(MainWindowTest, LabelsAndPanelsSwallowThePointer)
 {
     moveOver(Form1->marker(5));
-    for (QWidget *w : std::initializer_list<QWidget *>{Form1->Label2, Form1->Label3, Form1->Label6, Form1->Label7,
-                                                       Form1->Label8, Form1->Label1, Form1->Panel1, Form1->Panel2}) {
+    for (QWidget *w : std::initializer_list<QWidget *> { Form1->Label2, Form1->Label3, Form1->Label6, Form1->Label7,
+             Form1->Label8, Form1->Label1, Form1->Panel1, Form1->Panel2 }) {
         moveOver(w, QPoint(3, 3));
         EXPECT_EQ(shown(Form1->Label5), "КОСТРОМА") << w->objectName().toStdString();
     }
@@ -180,7 +177,8 @@ TEST_F(MainWindowTest, NoControlTakesTheKeyboard)
 TEST_F(MainWindowTest, ScreenReadersReadLabelsButtonsAndCaption)
 {
     moveOver(Form1->marker(8));
-    auto text = [](QObject *o) { return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name).toStdString(); };
+    auto text
+        = [](QObject *o) { return QAccessible::queryAccessibleInterface(o)->text(QAccessible::Name).toStdString(); };
     EXPECT_EQ(text(Form1->Label5), "СУЗДАЛЬ");
     EXPECT_EQ(text(Form1->BitBtn3), "ВЫХОД");
     EXPECT_EQ(QAccessible::queryAccessibleInterface(Form1->BitBtn3)->role(), QAccessible::Button);
@@ -194,7 +192,7 @@ TEST_F(MainWindowTest, ScreenReadersReadLabelsButtonsAndCaption)
     QAccessibleInterface *box = QAccessible::queryAccessibleInterface(Form2->RichEdit1->editor());
     ASSERT_TRUE(box && box->textInterface());
     EXPECT_EQ(box->textInterface()->text(0, box->textInterface()->characterCount()),
-              Form2->RichEdit1->editor()->toPlainText());
+        Form2->RichEdit1->editor()->toPlainText());
 }
 
 // Last: "ВЫХОД" closes the main window and ends the event loop with 0.

@@ -1,11 +1,11 @@
 // The map window: its layout over the gradient, and closing.
 
+#include "tests/support/test_util.h"
 #include "tests/ui/brochure_fixture.h"
 #include "toolkit/image.h"
+#include "toolkit/speed_button.h"
 #include "ui/main.h"
 #include "ui/map.h"
-#include "tests/support/test_util.h"
-#include "toolkit/speed_button.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ TEST(MapWindow, LayoutAndPixels)
     EXPECT_EQ(Form3->windowTitle().toStdString(), "Карта");
     const QImage shot = testutil::grab(Form3);
     // The uncovered left column and top two rows show the window's teal.
-    for (QPoint p : {QPoint(0, 0), QPoint(0, 200), QPoint(200, 1), QPoint(0, 429)})
+    for (QPoint p : { QPoint(0, 0), QPoint(0, 200), QPoint(200, 1), QPoint(0, 429) })
         EXPECT_EQ(shot.pixel(p), QColor(0, 128, 128).rgb()) << p.x() << "," << p.y();
     // The map is one pixel narrower and shorter than its control: the
     // gradient shows in a strip at its right and bottom.
@@ -36,7 +36,7 @@ TEST(MapWindow, LayoutAndPixels)
 TEST(MapWindow, OkAndTheCloseBoxBothClose)
 {
     brochure::createWindows();
-    for (bool viaOk : {true, false}) {
+    for (bool viaOk : { true, false }) {
         int result = -1;
         const bool shown = brochure::whileModal(
             Form3, [&] { result = Form3->ShowModal(); }, [] {},

@@ -1,22 +1,22 @@
 // The town window on the demo data set: every town's page, stepping
 // through its photos, and each failure a user can meet on the way.
 
+#include "catalogue/catalogue.h"
+#include "tests/support/test_util.h"
+#include "tests/ui/brochure_fixture.h"
 #include "toolkit/application.h"
 #include "toolkit/boundary.h"
-#include "tests/ui/brochure_fixture.h"
-#include "catalogue/catalogue.h"
 #include "toolkit/image.h"
-#include "tools/imagewrite/image_writer.h"
 #include "toolkit/label.h"
 #include "toolkit/list_box.h"
-#include "ui/main.h"
 #include "toolkit/panel.h"
-#include "ui/map.h"
-#include "ui/pics.h"
-#include "tests/support/test_util.h"
 #include "toolkit/rich_edit.h"
 #include "toolkit/rtl/text.h"
 #include "toolkit/speed_button.h"
+#include "tools/imagewrite/image_writer.h"
+#include "ui/main.h"
+#include "ui/map.h"
+#include "ui/pics.h"
 
 #include <QTest>
 #include <QTimer>
@@ -39,19 +39,19 @@ struct Town {
 };
 
 const Town kTowns[] = {
-    {1, "ЯРОСЛАВЛЬ", "Ярославля", 3},
-    {2, "УГЛИЧ", "Углича", 10},
-    {3, "РОСТОВ", "Ростова", 5},
-    {4, "ПЕРЕСЛАВЛЬ-ЗАЛЕССКИЙ", "Переславля- Залесского", 5},
-    {5, "КОСТРОМА", "Костромы", 3},
-    {6, "АЛЕКСАНДРОВ", "Александрова", 2},
-    {7, "КАЛЯЗИН", "Калязина", 3},
-    {8, "СУЗДАЛЬ", "Суздаля", 8},
-    {9, "ВЛАДИМИР", "Владимира", 7},
-    {10, "ГУСЬ-ХРУСТАЛЬНЫЙ", "Гусь- Хрустального", 1},
-    {11, "ЮРЬЕВ ПОЛЬСКИЙ", "Юрьев Польского", 2},
-    {12, "СЕРГИЕВ ПОСАД", "Сергиева Посада", 1},
-    {13, "РЫБИНСК", "Рыбинска", 10},
+    { 1, "ЯРОСЛАВЛЬ", "Ярославля", 3 },
+    { 2, "УГЛИЧ", "Углича", 10 },
+    { 3, "РОСТОВ", "Ростова", 5 },
+    { 4, "ПЕРЕСЛАВЛЬ-ЗАЛЕССКИЙ", "Переславля- Залесского", 5 },
+    { 5, "КОСТРОМА", "Костромы", 3 },
+    { 6, "АЛЕКСАНДРОВ", "Александрова", 2 },
+    { 7, "КАЛЯЗИН", "Калязина", 3 },
+    { 8, "СУЗДАЛЬ", "Суздаля", 8 },
+    { 9, "ВЛАДИМИР", "Владимира", 7 },
+    { 10, "ГУСЬ-ХРУСТАЛЬНЫЙ", "Гусь- Хрустального", 1 },
+    { 11, "ЮРЬЕВ ПОЛЬСКИЙ", "Юрьев Польского", 2 },
+    { 12, "СЕРГИЕВ ПОСАД", "Сергиева Посада", 1 },
+    { 13, "РЫБИНСК", "Рыбинска", 10 },
 };
 
 std::string caption(int first, int k)
@@ -176,21 +176,27 @@ TEST_F(TownWindowTest, FailuresWhileOpeningStopAtTheirStep)
         bool descriptionReplaced;
     };
     const Row rows[] = {
-        {"missing description", [&](const brochure::DemoFolder &d) { d.remove("yar.txt"); }, "Cannot open file yar.txt.", true, false},
-        {"missing arms", [&](const brochure::DemoFolder &d) { d.remove("yaroslavl_gerb.bmp"); }, "Cannot open file yaroslavl_gerb.bmp.", false,
-         false},
-        {"missing first photo", [&](const brochure::DemoFolder &d) { d.remove("spaso_preobrazh.jpg"); },
-         "Cannot open file spaso_preobrazh.jpg.", true, true},
-        {"bitmap with a wrong signature", [&](const brochure::DemoFolder &d) { d.replace("yaroslavl_gerb.bmp", bad); },
-         "Bitmap image is not valid.", false, false},
-        {"truncated bitmap", [&](const brochure::DemoFolder &d) { d.replace("yaroslavl_gerb.bmp", cut); }, "Stream read error.", false, false},
-        {"bitmap declaring a huge picture", [&](const brochure::DemoFolder &d) { d.replace("yaroslavl_gerb.bmp", hugeBmp); },
-         "System Error.  Code: 12.\nCannot allocate memory.", false, false},
-        {"photo that is no JPEG", [&](const brochure::DemoFolder &d) { d.replace("spaso_preobrazh.jpg", std::string("GIF89a....")); },
-         "JPEG error #52.", true, true},
-        {"empty photo", [&](const brochure::DemoFolder &d) { d.replace("spaso_preobrazh.jpg", std::string()); }, "JPEG error #41.", true, true},
-        {"description neither reader takes", [&](const brochure::DemoFolder &d) { d.replace("yar.txt", std::string("text\0with NUL", 13)); },
-         "Failed to Load Stream.", true, false},
+        { "missing description", [&](const brochure::DemoFolder &d) { d.remove("yar.txt"); },
+            "Cannot open file yar.txt.", true, false },
+        { "missing arms", [&](const brochure::DemoFolder &d) { d.remove("yaroslavl_gerb.bmp"); },
+            "Cannot open file yaroslavl_gerb.bmp.", false, false },
+        { "missing first photo", [&](const brochure::DemoFolder &d) { d.remove("spaso_preobrazh.jpg"); },
+            "Cannot open file spaso_preobrazh.jpg.", true, true },
+        { "bitmap with a wrong signature", [&](const brochure::DemoFolder &d) { d.replace("yaroslavl_gerb.bmp", bad); },
+            "Bitmap image is not valid.", false, false },
+        { "truncated bitmap", [&](const brochure::DemoFolder &d) { d.replace("yaroslavl_gerb.bmp", cut); },
+            "Stream read error.", false, false },
+        { "bitmap declaring a huge picture",
+            [&](const brochure::DemoFolder &d) { d.replace("yaroslavl_gerb.bmp", hugeBmp); },
+            "System Error.  Code: 12.\nCannot allocate memory.", false, false },
+        { "photo that is no JPEG",
+            [&](const brochure::DemoFolder &d) { d.replace("spaso_preobrazh.jpg", std::string("GIF89a....")); },
+            "JPEG error #52.", true, true },
+        { "empty photo", [&](const brochure::DemoFolder &d) { d.replace("spaso_preobrazh.jpg", std::string()); },
+            "JPEG error #41.", true, true },
+        { "description neither reader takes",
+            [&](const brochure::DemoFolder &d) { d.replace("yar.txt", std::string("text\0with NUL", 13)); },
+            "Failed to Load Stream.", true, false },
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);

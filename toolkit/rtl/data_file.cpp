@@ -72,7 +72,7 @@ std::vector<std::uint8_t> readDataFile(const std::string &name)
     if (file.fd < 0)
         throw EFOpenError::forFile(name);
 
-    struct stat info {};
+    struct stat info { };
     if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
         throw EFOpenError::forFile(name); // a folder, a pipe or a device is no data file
     if (static_cast<std::uint64_t>(info.st_size) > kMaxDataFileBytes)

@@ -38,7 +38,8 @@ EInvalidGraphic EInvalidGraphic::invalidMetafile()
 }
 
 EOSError::EOSError(int code, const std::string &systemText)
-    : Exception("System Error.  Code: " + std::to_string(code) + ".\r\n" + systemText), code_(code)
+    : Exception("System Error.  Code: " + std::to_string(code) + ".\r\n" + systemText)
+    , code_(code)
 {
 }
 
@@ -47,7 +48,11 @@ EOSError EOSError::outOfMemory()
     return EOSError(ENOMEM, std::strerror(ENOMEM));
 }
 
-EJPEG::EJPEG(int messageCode) : Exception("JPEG error #" + std::to_string(messageCode)), code_(messageCode) {}
+EJPEG::EJPEG(int messageCode)
+    : Exception("JPEG error #" + std::to_string(messageCode))
+    , code_(messageCode)
+{
+}
 
 EStringListError EStringListError::indexOutOfBounds(int index)
 {

@@ -10,7 +10,10 @@ namespace vcl {
 
 class Exception {
 public:
-    explicit Exception(std::string message) : message_(std::move(message)) {}
+    explicit Exception(std::string message)
+        : message_(std::move(message))
+    {
+    }
     virtual ~Exception() = default;
 
     const std::string &Message() const { return message_; }
@@ -23,7 +26,10 @@ private:
 class EAbort : public Exception {
 public:
     using Exception::Exception;
-    EAbort() : Exception("Operation aborted") {}
+    EAbort()
+        : Exception("Operation aborted")
+    {
+    }
 };
 
 class EStreamError : public Exception {
@@ -42,7 +48,10 @@ public:
 class EReadError : public EStreamError {
 public:
     using EStreamError::EStreamError;
-    EReadError() : EStreamError("Stream read error") {}
+    EReadError()
+        : EStreamError("Stream read error")
+    {
+    }
 };
 
 // "Bitmap image is not valid", "Unknown picture file extension (.%s)", ...

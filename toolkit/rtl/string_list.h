@@ -12,8 +12,14 @@ namespace vcl {
 class TStringList {
 public:
     TStringList() = default;
-    TStringList(std::initializer_list<std::string> items) : items_(items) {}
-    explicit TStringList(std::vector<std::string> items) : items_(std::move(items)) {}
+    TStringList(std::initializer_list<std::string> items)
+        : items_(items)
+    {
+    }
+    explicit TStringList(std::vector<std::string> items)
+        : items_(std::move(items))
+    {
+    }
 
     int Count() const { return static_cast<int>(items_.size()); }
     const std::string &operator[](int index) const;

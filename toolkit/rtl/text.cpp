@@ -11,6 +11,7 @@ namespace {
 
 // 0x80..0xFF of code page 1251. 0x98 is unassigned; Windows passes it
 // through as the control character of the same value.
+// clang-format off
 constexpr std::array<char16_t, 128> kHighHalf = {
     0x0402, 0x0403, 0x201A, 0x0453, 0x201E, 0x2026, 0x2020, 0x2021, 0x20AC, 0x2030, 0x0409, 0x2039, 0x040A,
     0x040C, 0x040B, 0x040F, 0x0452, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x0098, 0x2122,
@@ -23,11 +24,12 @@ constexpr std::array<char16_t, 128> kHighHalf = {
     0x0438, 0x0439, 0x043A, 0x043B, 0x043C, 0x043D, 0x043E, 0x043F, 0x0440, 0x0441, 0x0442, 0x0443, 0x0444,
     0x0445, 0x0446, 0x0447, 0x0448, 0x0449, 0x044A, 0x044B, 0x044C, 0x044D, 0x044E, 0x044F,
 };
+// clang-format on
 
 // Upper-case byte of every code-page byte.
 constexpr std::array<unsigned char, 256> makeUpperTable()
 {
-    std::array<unsigned char, 256> t{};
+    std::array<unsigned char, 256> t {};
     for (int i = 0; i < 256; ++i)
         t[i] = static_cast<unsigned char>(i);
     for (int c = 'a'; c <= 'z'; ++c)
@@ -35,21 +37,21 @@ constexpr std::array<unsigned char, 256> makeUpperTable()
     for (int c = 0xE0; c <= 0xFF; ++c) // а..я -> А..Я
         t[c] = static_cast<unsigned char>(c - 0x20);
     constexpr std::pair<int, int> pairs[] = {
-        {0xB8, 0xA8}, // ё Ё
-        {0x90, 0x80}, // ђ Ђ
-        {0x83, 0x81}, // ѓ Ѓ
-        {0x9A, 0x8A}, // љ Љ
-        {0x9C, 0x8C}, // њ Њ
-        {0x9D, 0x8D}, // ќ Ќ
-        {0x9E, 0x8E}, // ћ Ћ
-        {0x9F, 0x8F}, // џ Џ
-        {0xA2, 0xA1}, // ў Ў
-        {0xBC, 0xA3}, // ј Ј
-        {0xB4, 0xA5}, // ґ Ґ
-        {0xBA, 0xAA}, // є Є
-        {0xBE, 0xBD}, // ѕ Ѕ
-        {0xB3, 0xB2}, // і І
-        {0xBF, 0xAF}, // ї Ї
+        { 0xB8, 0xA8 }, // ё Ё
+        { 0x90, 0x80 }, // ђ Ђ
+        { 0x83, 0x81 }, // ѓ Ѓ
+        { 0x9A, 0x8A }, // љ Љ
+        { 0x9C, 0x8C }, // њ Њ
+        { 0x9D, 0x8D }, // ќ Ќ
+        { 0x9E, 0x8E }, // ћ Ћ
+        { 0x9F, 0x8F }, // џ Џ
+        { 0xA2, 0xA1 }, // ў Ў
+        { 0xBC, 0xA3 }, // ј Ј
+        { 0xB4, 0xA5 }, // ґ Ґ
+        { 0xBA, 0xAA }, // є Є
+        { 0xBE, 0xBD }, // ѕ Ѕ
+        { 0xB3, 0xB2 }, // і І
+        { 0xBF, 0xAF }, // ї Ї
     };
     for (auto [lower, upper] : pairs)
         t[lower] = static_cast<unsigned char>(upper);
@@ -57,7 +59,6 @@ constexpr std::array<unsigned char, 256> makeUpperTable()
 }
 
 constexpr auto kUpper = makeUpperTable();
-
 
 char unicodeToCp1251(char32_t c)
 {

@@ -5,10 +5,10 @@
 // The output depends only on this code and on the fonts installed.
 
 #include "tools/assetgen/app_icon.h"
-#include "tools/imagewrite/image_writer.h"
 #include "tools/assetgen/region_map.h"
 #include "tools/assetgen/ring_art.h"
 #include "tools/assetgen/source_writer.h"
+#include "tools/imagewrite/image_writer.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>

@@ -2,10 +2,10 @@
 
 #include "catalogue/catalogue.h"
 #include "toolkit/formats/rich_text.h"
-#include "tools/check/picture_check.h"
 #include "toolkit/rtl/data_file.h"
 #include "toolkit/rtl/exceptions.h"
 #include "toolkit/rtl/text.h"
+#include "tools/check/picture_check.h"
 
 #include <algorithm>
 #include <cstdint>

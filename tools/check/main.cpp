@@ -4,9 +4,9 @@
 // "<file>: <the error box's text>", then a summary; exit code 0 when all is
 // well, 1 when anything is wrong, 2 when the folder cannot be checked.
 
+#include "toolkit/rtl/text.h"
 #include "tools/check/data_set_check.h"
 #include "tools/check/progress_bar.h"
-#include "toolkit/rtl/text.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -9,8 +9,8 @@
 #include "toolkit/rtl/exceptions.h"
 
 #include <algorithm>
-#include <optional>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace datacheck {

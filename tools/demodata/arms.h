@@ -3,8 +3,8 @@
 // The coats of arms of the demo data set: a shield in heraldic tinctures
 // with one simple charge per town, and the bitmap layout each is stored in.
 
-#include "tools/demodata/bitmap_variants.h"
 #include "toolkit/formats/raster.h"
+#include "tools/demodata/bitmap_variants.h"
 
 namespace demodata {
 

@@ -1,10 +1,10 @@
 #include "tools/demodata/demo_data.h"
 
-#include "tools/demodata/arms.h"
 #include "catalogue/catalogue.h"
+#include "tools/demodata/arms.h"
 #include "tools/demodata/descriptions.h"
-#include "tools/imagewrite/image_writer.h"
 #include "tools/demodata/photo_scene.h"
+#include "tools/imagewrite/image_writer.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,7 +1,7 @@
 #include "tools/demodata/photo_scene.h"
 
-#include "tools/demodata/canvas.h"
 #include "toolkit/rtl/text.h"
+#include "tools/demodata/canvas.h"
 
 #include <algorithm>
 #include <array>

@@ -71,8 +71,8 @@ std::vector<std::uint8_t> bmp24(const formats::Raster &image)
 
 std::vector<std::uint8_t> jpeg(const formats::Raster &image, const JpegOptions &options)
 {
-    jpeg_compress_struct cinfo{};
-    jpeg_error_mgr jerr{};
+    jpeg_compress_struct cinfo {};
+    jpeg_error_mgr jerr {};
     cinfo.err = jpeg_std_error(&jerr);
     jerr.error_exit = failCompress;
     jpeg_create_compress(&cinfo);

@@ -1,6 +1,6 @@
 #include "toolkit/formats/icon_reader.h"
-#include "tools/imagewrite/image_writer.h"
 #include "toolkit/rtl/exceptions.h"
+#include "tools/imagewrite/image_writer.h"
 
 #include <functional>
 #include <gtest/gtest.h>

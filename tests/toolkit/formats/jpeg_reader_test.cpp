@@ -1,5 +1,5 @@
-#include "toolkit/formats/jpeg_reader.h"
 #include "tests/toolkit/formats/jpeg_fixtures.h"
+#include "toolkit/formats/jpeg_reader.h"
 #include "toolkit/rtl/exceptions.h"
 
 #include <algorithm>

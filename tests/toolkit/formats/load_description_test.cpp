@@ -1,6 +1,6 @@
+#include "tests/toolkit/formats/rich_text_test_support.h"
 #include "toolkit/formats/plain_text_reader.h"
 #include "toolkit/formats/rich_text.h"
-#include "tests/toolkit/formats/rich_text_test_support.h"
 #include "toolkit/rtl/exceptions.h"
 
 #include <gtest/gtest.h>

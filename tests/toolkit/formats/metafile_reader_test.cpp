@@ -1,8 +1,8 @@
 // The metafile reader's drawing model: shapes in picture pixels with the
 // pen, brush and font of their moment, and the failures of bad files.
 
-#include "toolkit/formats/metafile_reader.h"
 #include "tests/toolkit/formats/metafile_writer.h"
+#include "toolkit/formats/metafile_reader.h"
 #include "toolkit/rtl/exceptions.h"
 
 #include <gtest/gtest.h>

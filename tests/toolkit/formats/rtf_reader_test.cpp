@@ -1,5 +1,5 @@
-#include "toolkit/formats/rtf_reader.h"
 #include "tests/toolkit/formats/rich_text_test_support.h"
+#include "toolkit/formats/rtf_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "tests/toolkit/formats/jpeg_fixtures.h"
 #include "toolkit/formats/jpeg_reader.h"
 #include "toolkit/formats/scale.h"
-#include "tests/toolkit/formats/jpeg_fixtures.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,10 +1,10 @@
 // The bitmap layouts written for the coats of arms, read back by the
 // brochure's own bitmap reader: every pixel must survive each layout.
 
-#include "tools/demodata/bitmap_variants.h"
 #include "toolkit/formats/bmp_reader.h"
 #include "toolkit/formats/raster.h"
 #include "toolkit/rtl/exceptions.h"
+#include "tools/demodata/bitmap_variants.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>

@@ -2,16 +2,16 @@
 // name present with exactly its letter case, and every file readable by
 // the brochure's own readers.
 
-#include "tools/demodata/arms.h"
 #include "catalogue/catalogue.h"
-#include "tools/demodata/demo_data.h"
-#include "tools/demodata/descriptions.h"
 #include "toolkit/formats/bmp_reader.h"
 #include "toolkit/formats/jpeg_reader.h"
 #include "toolkit/formats/rich_text.h"
-#include "tools/demodata/photo_scene.h"
 #include "toolkit/rtl/exceptions.h"
 #include "toolkit/rtl/text.h"
+#include "tools/demodata/arms.h"
+#include "tools/demodata/demo_data.h"
+#include "tools/demodata/descriptions.h"
+#include "tools/demodata/photo_scene.h"
 
 #include <algorithm>
 #include <filesystem>
