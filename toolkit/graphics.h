@@ -42,6 +42,7 @@ struct TFont {
     bool italic = false;
     TColor color = clr::WindowText;
 
+    bool operator==(const TFont &) const = default;
     QFont toQFont() const;
 };
 

@@ -111,8 +111,7 @@ void TLabel::SetCaption(const std::string &caption)
 
 void TLabel::SetFont(const TFont &font)
 {
-    if (font_.name == font.name && font_.height == font.height && font_.bold == font.bold && font_.italic == font.italic
-        && font_.color == font.color)
+    if (font_ == font)
         return;
     font_ = font;
     setFont(font_.toQFont());
