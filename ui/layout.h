@@ -28,14 +28,15 @@ inline std::string cp(std::string_view utf8)
     return vcl::utf8ToCp1251(utf8);
 }
 
-inline vcl::TFont face(
-    const char *name, int height, bool bold = false, bool italic = false, vcl::TColor color = vcl::clr::WindowText)
+// A font as the layout tables give it: face, height in pixels, style, colour.
+inline vcl::TFont face(const char *name, int height, vcl::TFontStyle style = vcl::TFontStyle::Regular,
+    vcl::TColor color = vcl::clr::WindowText)
 {
     vcl::TFont f;
     f.name = QString::fromLatin1(name);
     f.height = height;
-    f.bold = bold;
-    f.italic = italic;
+    f.bold = style == vcl::TFontStyle::Bold || style == vcl::TFontStyle::BoldItalic;
+    f.italic = style == vcl::TFontStyle::Italic || style == vcl::TFontStyle::BoldItalic;
     f.color = color;
     return f;
 }

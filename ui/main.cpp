@@ -89,12 +89,12 @@ TForm1::TForm1()
     Label1 = place<TLabel>(this, "Label1", 4, 11, 0, 0);
     Label1->SetAutoSize(true);
     Label1->SetTransparent(true);
-    Label1->SetFont(face("Tahoma", 19, true, false, clr::Lime));
+    Label1->SetFont(face("Tahoma", 19, TFontStyle::Bold, clr::Lime));
     Label1->SetCaption(cp("Поездки по \"ОРВЕНТО\" России"));
 
     Label4 = place<TLabel>(this, "Label4", 69, 110, 70, 19);
     Label4->SetTransparent(true);
-    Label4->SetFont(face("Tahoma", 15, true, false, clr::Red));
+    Label4->SetFont(face("Tahoma", 15, TFontStyle::Bold, clr::Red));
     Label4->SetCaption(cp("МОСКВА"));
 
     Label2 = paragraph(this, "Label2", 4, 244, 408, 55, kParagraph1);
@@ -103,13 +103,13 @@ TForm1::TForm1()
 
     Label7 = place<TLabel>(this, "Label7", 29, 362, 197, 17);
     Label7->SetTransparent(true);
-    Label7->SetFont(face("Tahoma", 11, false, false, clr::Purple));
+    Label7->SetFont(face("Tahoma", 11, TFontStyle::Regular, clr::Purple));
     Label7->SetCaption(cp("Начальная точка экскурсий - Москва."));
 
     Label8 = place<TLabel>(this, "Label8", 48, 440, 338, 30);
     Label8->SetTransparent(true);
     Label8->SetWordWrap(true);
-    Label8->SetFont(face("Tahoma", 11, false, false, clr::Red));
+    Label8->SetFont(face("Tahoma", 11, TFontStyle::Regular, clr::Red));
     Label8->SetCaption(cp(kContacts));
 
     Image3 = place<TImage>(this, "Image3", 27, 97, 44, 41);
@@ -139,7 +139,7 @@ TForm1::TForm1()
     Panel1->SetColor(TColor(187, 253, 170));
 
     Label5 = place<TLabel>(Panel1, "Label5", 2, 2, 152, 27);
-    Label5->SetFont(face("Courier New", 11, true));
+    Label5->SetFont(face("Courier New", 11, TFontStyle::Bold));
     Label5->SetAlignment(TAlignment::taCenter);
     Label5->SetLayout(TTextLayout::tlCenter);
     Label5->SetWordWrap(true);
@@ -151,7 +151,7 @@ TForm1::TForm1()
     Panel3 = place<TPanel>(Panel2, "Panel3", 3, 3, 358, 24);
     Panel3->SetColor(clr::SkyBlue);
 
-    const TFont buttonFont = face("Tahoma", 11, true, false, TColor(148, 34, 176));
+    const TFont buttonFont = face("Tahoma", 11, TFontStyle::Bold, TColor(148, 34, 176));
     BitBtn2 = place<TSpeedButton>(Panel3, "BitBtn2", 2, 2, 118, 20);
     BitBtn2->SetFlat(true);
     BitBtn2->SetFont(buttonFont);

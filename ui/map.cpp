@@ -33,7 +33,7 @@ TForm3::TForm3()
     SpeedButton1 = place<TSpeedButton>(this, "SpeedButton1", 314, 9, 98, 33);
     SpeedButton1->SetFlat(true);
     SpeedButton1->SetCaption("OK");
-    SpeedButton1->SetFont(face("Tahoma", 19, true, false, clr::Green));
+    SpeedButton1->SetFont(face("Tahoma", 19, TFontStyle::Bold, clr::Green));
     SpeedButton1->OnClick = [this](TObject *Sender) { SpeedButton1Click(Sender); };
 }
 

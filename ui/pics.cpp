@@ -101,14 +101,14 @@ TForm2::TForm2()
 
     BitBtn1 = place<TSpeedButton>(Panel7, "BitBtn1", 2, 2, 106, 25);
     BitBtn1->SetFlat(true);
-    BitBtn1->SetFont(face("Tahoma", 11, true, false, orange));
+    BitBtn1->SetFont(face("Tahoma", 11, TFontStyle::Bold, orange));
 
     BitBtn2 = place<TSpeedButton>(Panel7, "BitBtn2", 183, 2, 106, 25);
     BitBtn2->SetFlat(true);
-    BitBtn2->SetFont(face("Tahoma", 11, true, false, orange));
+    BitBtn2->SetFont(face("Tahoma", 11, TFontStyle::Bold, orange));
 
     Label5 = place<TLabel>(Panel7, "Label5", 108, 4, 75, 20);
-    Label5->SetFont(face("Courier New", 11, true, false, lightYellow));
+    Label5->SetFont(face("Courier New", 11, TFontStyle::Bold, lightYellow));
     Label5->SetAlignment(TAlignment::taCenter);
     Label5->SetLayout(TTextLayout::tlCenter);
     Label5->SetTransparent(true);
@@ -119,7 +119,7 @@ TForm2::TForm2()
 
     Label3 = place<TLabel>(Panel3, "Label3", 182, 25, 53, 23);
     Label3->SetCaption(cp("ГЕРБ"));
-    Label3->SetFont(face("Courier New", 21, true));
+    Label3->SetFont(face("Courier New", 21, TFontStyle::Bold));
 
     Label4 = place<TLabel>(Panel3, "Label4", 134, 62, 153, 58);
     Label4->SetFont(face("Courier New", 20));
@@ -138,7 +138,7 @@ TForm2::TForm2()
     Panel10 = framePanel(Panel9, "Panel10", 3, 3, 391, 46, lowered, raised, clr::Navy);
 
     Label1 = place<TLabel>(Panel10, "Label1", 3, 5, 385, 39);
-    Label1->SetFont(face("Courier New", 27, true, true, clr::Red));
+    Label1->SetFont(face("Courier New", 27, TFontStyle::BoldItalic, clr::Red));
     Label1->SetAlignment(TAlignment::taCenter);
     Label1->SetLayout(TTextLayout::tlCenter);
     Label1->SetTransparent(true);
@@ -147,7 +147,7 @@ TForm2::TForm2()
 
     RichEdit1 = place<TRichEdit>(Panel11, "RichEdit1", 5, 4, 378, 349);
     RichEdit1->SetColor(clr::Navy);
-    RichEdit1->SetFont(face("Tahoma", 11, false, false, lightCyan));
+    RichEdit1->SetFont(face("Tahoma", 11, TFontStyle::Regular, lightCyan));
 
     ListBox14 = place<TListBox>(Panel11, "ListBox14", 129, 211, 143, 87);
     ListBox14->Items().Assign(catalogue::photoCatalogueItems());
@@ -159,7 +159,7 @@ TForm2::TForm2()
     SpeedButton1 = place<TSpeedButton>(Panel13, "SpeedButton1", 3, 2, 189, 22);
     SpeedButton1->SetFlat(true);
     SpeedButton1->SetCaption(cp("ЗАКРЫТЬ"));
-    SpeedButton1->SetFont(face("Tahoma", 11, true, false, clr::Blue));
+    SpeedButton1->SetFont(face("Tahoma", 11, TFontStyle::Bold, clr::Blue));
     SpeedButton1->OnClick = [this](TObject *Sender) { SpeedButton1Click(Sender); };
 
     Panel14 = framePanel(Panel12, "Panel14", 3, 3, 202, 26, none, raised, clr::SkyBlue);
@@ -167,7 +167,7 @@ TForm2::TForm2()
     SpeedButton2 = place<TSpeedButton>(Panel14, "SpeedButton2", 3, 2, 196, 22);
     SpeedButton2->SetFlat(true);
     SpeedButton2->SetCaption(cp("ПОКАЗАТЬ КАРТУ"));
-    SpeedButton2->SetFont(face("Tahoma", 11, true, false, clr::Blue));
+    SpeedButton2->SetFont(face("Tahoma", 11, TFontStyle::Bold, clr::Blue));
     SpeedButton2->OnClick = [this](TObject *Sender) { SpeedButton2Click(Sender); };
 
     ActionList1 = new TActionList(this);
