@@ -1,6 +1,6 @@
 #include "toolkit/accessibility.h"
 
-#include "toolkit/application.h"
+#include "toolkit/graphics.h"
 #include "toolkit/image.h"
 #include "toolkit/label.h"
 #include "toolkit/panel.h"

@@ -1,8 +1,8 @@
 #include "toolkit/application.h"
 
 #include "toolkit/form.h"
+#include "toolkit/graphics.h"
 #include "toolkit/rtl/exceptions.h"
-#include "toolkit/rtl/text.h"
 #include "toolkit/toolkit_setup.h"
 
 #include <QApplication>
@@ -15,11 +15,6 @@
 namespace vcl {
 
 TApplication *Application = nullptr;
-
-QString toQt(const std::string &cp1251)
-{
-    return QString::fromStdString(cp1251ToUtf8(cp1251));
-}
 
 TApplication::TApplication(int &argc, char **argv)
 {

@@ -73,7 +73,4 @@ private:
 // The one application object, as every window reaches it.
 extern TApplication *Application;
 
-// Code-page text to Qt and back.
-QString toQt(const std::string &cp1251);
-
 } // namespace vcl

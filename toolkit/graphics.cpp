@@ -1,10 +1,17 @@
 #include "toolkit/graphics.h"
 
+#include "toolkit/rtl/text.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 #include <cmath>
 
 namespace vcl {
+
+QString toQt(std::string_view cp1251)
+{
+    return QString::fromStdString(cp1251ToUtf8(cp1251));
+}
 
 QFont TFont::toQFont() const
 {

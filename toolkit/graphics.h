@@ -7,10 +7,14 @@
 #include <QFont>
 #include <QPoint>
 #include <QString>
+#include <string_view>
 
 class QPainter;
 
 namespace vcl {
+
+// Code-page 1251 text, as the controls hold it, for Qt to show.
+QString toQt(std::string_view cp1251);
 
 using TColor = QColor;
 

@@ -1,7 +1,5 @@
 #include "toolkit/label.h"
 
-#include "toolkit/rtl/text.h"
-
 #include <QFontMetrics>
 #include <QPainter>
 #include <QResizeEvent>
@@ -182,7 +180,7 @@ std::vector<QString> TLabel::Lines() const
 
 QString TLabel::text() const
 {
-    return QString::fromStdString(cp1251ToUtf8(caption_));
+    return toQt(caption_);
 }
 
 void TLabel::textChanged()

@@ -3,7 +3,6 @@
 #include "toolkit/action.h"
 #include "toolkit/boundary.h"
 #include "toolkit/panel.h"
-#include "toolkit/rtl/text.h"
 
 #include <QEnterEvent>
 #include <QFontMetrics>
@@ -24,7 +23,7 @@ void TSpeedButton::SetCaption(const std::string &caption)
     if (caption_ == caption)
         return;
     caption_ = caption;
-    setAccessibleName(QString::fromStdString(cp1251ToUtf8(caption_)));
+    setAccessibleName(toQt(caption_));
     update();
 }
 
@@ -164,7 +163,7 @@ void TSpeedButton::paintEvent(QPaintEvent *)
         }
     }
 
-    const QString text = QString::fromStdString(cp1251ToUtf8(caption_));
+    const QString text = toQt(caption_);
     if (text.isEmpty())
         return;
     const QFont qfont = font_.toQFont();
