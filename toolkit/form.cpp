@@ -18,14 +18,17 @@ TForm::TForm()
 {
     setMouseTracking(true);
     setAutoFillBackground(true);
-    SetColor(color_);
+    applyColor();
+    setFont(font_.toQFont());
     applyWindowFlags();
 }
 
 void TForm::SetCaption(const std::string &caption)
 {
+    if (caption_ == caption)
+        return;
     caption_ = caption;
-    setWindowTitle(toQt(caption));
+    setWindowTitle(toQt(caption_));
 }
 
 void TForm::SetClientSize(int width, int height)
@@ -51,9 +54,26 @@ void TForm::SetBorderIcons(bool closeBox)
 
 void TForm::SetColor(const TColor &color)
 {
+    if (color_ == color)
+        return;
     color_ = color;
+    applyColor();
+}
+
+// Children without a font of their own take the form's, as they do on the
+// classic system.
+void TForm::SetFont(const TFont &font)
+{
+    if (font_ == font)
+        return;
+    font_ = font;
+    setFont(font_.toQFont());
+}
+
+void TForm::applyColor()
+{
     QPalette p = palette();
-    p.setColor(QPalette::Window, color);
+    p.setColor(QPalette::Window, color_);
     setPalette(p);
 }
 

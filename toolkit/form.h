@@ -37,7 +37,7 @@ public:
     void SetBorderIcons(bool closeBox);
     void SetColor(const TColor &color);
     const TColor &Color() const { return color_; }
-    void SetFont(const TFont &font) { font_ = font; }
+    void SetFont(const TFont &font);
     const TFont &Font() const { return font_; }
     void SetPosition(TPosition position) { position_ = position; }
 
@@ -60,6 +60,7 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
 
 private:
+    void applyColor();
     void applyWindowFlags();
     void placeForShowing();
 

@@ -46,12 +46,16 @@ TRichEdit::TRichEdit(QWidget *parent)
 
 void TRichEdit::SetColor(const TColor &color)
 {
+    if (color_ == color)
+        return;
     color_ = color;
     applyLook();
 }
 
 void TRichEdit::SetFont(const TFont &font)
 {
+    if (font_ == font)
+        return;
     font_ = font;
     applyLook();
 }

@@ -1,4 +1,4 @@
-// Forms: client size, modal showing and closing.
+// Forms: client size, font and colour, modal showing and closing.
 
 #include "tests/support/test_util.h"
 #include "toolkit/application.h"
@@ -18,6 +18,29 @@ TEST(Form, ClientSizeIsFixed)
     form.SetClientSize(421, 471);
     EXPECT_EQ(form.size(), QSize(421, 471));
     EXPECT_EQ(form.minimumSize(), form.maximumSize());
+}
+
+// A form's font and colour reach its widget, so children without a font of
+// their own take it, the default one included.
+TEST(Form, FontAndColourReachTheWidgetAndItsChildren)
+{
+    TForm form;
+    QWidget child(&form);
+    EXPECT_EQ(child.font().family().toStdString(), "MS Sans Serif");
+    EXPECT_EQ(child.font().pixelSize(), 11);
+    EXPECT_EQ(form.palette().color(QPalette::Window), clr::BtnFace);
+
+    TFont font;
+    font.name = QStringLiteral("Courier New");
+    font.height = 20;
+    font.bold = true;
+    form.SetFont(font);
+    form.SetColor(clr::Teal);
+    EXPECT_EQ(form.Font(), font);
+    EXPECT_EQ(child.font().family().toStdString(), "Courier New");
+    EXPECT_EQ(child.font().pixelSize(), 20);
+    EXPECT_TRUE(child.font().bold());
+    EXPECT_EQ(form.palette().color(QPalette::Window), clr::Teal);
 }
 
 TEST(Form, NoBoxesUnlessAskedForAClose)
