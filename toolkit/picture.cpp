@@ -100,12 +100,20 @@ formats::Raster TJPEGImage::scaledPicture(int width, int height)
     return formats::decodeJpegScaled(bytes_, width, height);
 }
 
-std::shared_ptr<TGraphic> makeGraphic(std::vector<std::uint8_t> bytes, std::string_view extension)
+namespace {
+
+// The reader a picture takes, from its extension alone; an unknown one fails.
+formats::PictureKind pictureKind(std::string_view extension)
 {
     const std::optional<formats::PictureKind> kind = formats::pictureKindOfExtension(extension);
     if (!kind)
-        throw EInvalidGraphic("Unknown picture file extension (." + std::string(extension) + ")");
-    switch (*kind) {
+        throw EInvalidGraphic::unknownExtension(extension);
+    return *kind;
+}
+
+std::shared_ptr<TGraphic> makeGraphic(std::vector<std::uint8_t> bytes, formats::PictureKind kind)
+{
+    switch (kind) {
     case formats::PictureKind::Bitmap:
         return std::make_shared<TBitmap>(bytes.empty() ? formats::Raster {} : formats::readBitmap(bytes));
     case formats::PictureKind::Jpeg:
@@ -115,15 +123,21 @@ std::shared_ptr<TGraphic> makeGraphic(std::vector<std::uint8_t> bytes, std::stri
     case formats::PictureKind::Metafile:
         return std::make_shared<TMetafile>(bytes);
     }
-    throw EInvalidGraphic("Unknown picture file extension (." + std::string(extension) + ")");
+    return nullptr; // every kind is handled above
+}
+
+} // namespace
+
+std::shared_ptr<TGraphic> makeGraphic(std::vector<std::uint8_t> bytes, std::string_view extension)
+{
+    return makeGraphic(std::move(bytes), pictureKind(extension));
 }
 
 void TPicture::LoadFromFile(const std::string &fileName)
 {
     // The kind is known from the name before the file is touched.
-    if (!formats::pictureKindOf(fileName))
-        throw EInvalidGraphic::unknownExtension(fileName);
-    Assign(makeGraphic(readDataFile(fileName), formats::fileExtension(fileName)));
+    const formats::PictureKind kind = pictureKind(fileExtension(fileName));
+    Assign(makeGraphic(readDataFile(fileName), kind));
 }
 
 void TPicture::LoadFromMemory(std::span<const std::uint8_t> bytes, std::string_view extension)

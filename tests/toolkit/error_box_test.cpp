@@ -75,7 +75,7 @@ TEST_F(ErrorBoxTest, TextsAsTheBoxShowsThem)
         { [] { throw EStringListError::indexOutOfBounds(120); }, "List index out of bounds (120)" },
         { [] { throw EJPEG(52); }, "JPEG error #52." },
         { [] { throw EOSError::outOfMemory(); }, "System Error.  Code: 12.\nCannot allocate memory." },
-        { [] { throw EInvalidGraphic::unknownExtension("a.txt"); }, "Unknown picture file extension (.txt)" },
+        { [] { throw EInvalidGraphic::unknownExtension("txt"); }, "Unknown picture file extension (.txt)" },
         { [] { throw EOutOfResources::loadStreamFailed(); }, "Failed to Load Stream." },
         { [] { throw std::bad_alloc(); }, "System Error.  Code: 12.\nCannot allocate memory." },
     };

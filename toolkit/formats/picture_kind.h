@@ -4,8 +4,9 @@
 // the file name's extension alone, compared without letter case, before the
 // file is touched.
 
+#include "toolkit/rtl/data_file.h"
+
 #include <optional>
-#include <string>
 #include <string_view>
 
 namespace formats {
@@ -15,13 +16,9 @@ enum class PictureKind { Bitmap, Jpeg, Icon, Metafile };
 // "bmp"; "jpg", "jpeg"; "ico"; "emf", "wmf". Nothing for any other.
 std::optional<PictureKind> pictureKindOfExtension(std::string_view extension);
 
-// The extension of a file name as written, without its dot; empty when
-// the name has none.
-std::string fileExtension(std::string_view fileName);
-
 inline std::optional<PictureKind> pictureKindOf(std::string_view fileName)
 {
-    return pictureKindOfExtension(fileExtension(fileName));
+    return pictureKindOfExtension(vcl::fileExtension(fileName));
 }
 
 } // namespace formats

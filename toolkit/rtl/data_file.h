@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace vcl {
@@ -25,5 +26,9 @@ std::optional<std::string> resolveDataFile(const std::string &name);
 // The whole content of the data file `name`. Fails with EFOpenError
 // ("Cannot open file <name>") when it cannot be opened.
 std::vector<std::uint8_t> readDataFile(const std::string &name);
+
+// The extension of a file name as written, without its dot; empty when the
+// name has none (a dot in a folder name does not count).
+std::string fileExtension(std::string_view fileName);
 
 } // namespace vcl

@@ -10,16 +10,10 @@ EFOpenError EFOpenError::forFile(const std::string &fileName)
     return EFOpenError("Cannot open file " + fileName);
 }
 
-EInvalidGraphic EInvalidGraphic::unknownExtension(const std::string &fileName)
+EInvalidGraphic EInvalidGraphic::unknownExtension(std::string_view extension)
 {
-    // The extension as written, without its dot; a name without one shows
-    // the dot alone.
-    std::string ext;
-    const auto dot = fileName.find_last_of('.');
-    const auto slash = fileName.find_last_of("/\\");
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
-        ext = fileName.substr(dot + 1);
-    return EInvalidGraphic("Unknown picture file extension (." + ext + ")");
+    // A name without an extension shows the dot alone.
+    return EInvalidGraphic("Unknown picture file extension (." + std::string(extension) + ")");
 }
 
 EInvalidGraphic EInvalidGraphic::invalidBitmap()

@@ -5,6 +5,7 @@
 // depends on Qt, so the readers and the catalogue can throw them too.
 
 #include <string>
+#include <string_view>
 
 namespace vcl {
 
@@ -58,7 +59,8 @@ public:
 class EInvalidGraphic : public Exception {
 public:
     using Exception::Exception;
-    static EInvalidGraphic unknownExtension(const std::string &fileName);
+    // The extension as written, without its dot (see fileExtension).
+    static EInvalidGraphic unknownExtension(std::string_view extension);
     static EInvalidGraphic invalidBitmap();
     static EInvalidGraphic invalidIcon();
     static EInvalidGraphic invalidMetafile();

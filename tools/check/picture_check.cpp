@@ -27,7 +27,7 @@ void loadPictureFully(const std::string &fileName)
     // name alone, before the file is touched.
     const std::optional<formats::PictureKind> kind = formats::pictureKindOf(fileName);
     if (!kind)
-        throw vcl::EInvalidGraphic::unknownExtension(fileName);
+        throw vcl::EInvalidGraphic::unknownExtension(vcl::fileExtension(fileName));
     switch (*kind) {
     case formats::PictureKind::Bitmap:
         (void)formats::readBitmap(vcl::readDataFile(fileName));

@@ -1,3 +1,4 @@
+#include "toolkit/rtl/data_file.h"
 #include "toolkit/rtl/exceptions.h"
 #include "toolkit/rtl/text.h"
 
@@ -29,9 +30,12 @@ TEST(ErrorBoxText, PeriodRule)
 TEST(FailureTexts, AsTheUserSeesThem)
 {
     EXPECT_EQ(vcl::EFOpenError::forFile("yar.txt").Message(), "Cannot open file yar.txt");
-    EXPECT_EQ(vcl::EInvalidGraphic::unknownExtension("photo.gif").Message(), "Unknown picture file extension (.gif)");
-    EXPECT_EQ(vcl::EInvalidGraphic::unknownExtension("photo").Message(), "Unknown picture file extension (.)");
-    EXPECT_EQ(vcl::EInvalidGraphic::unknownExtension("dir.d/photo").Message(), "Unknown picture file extension (.)");
+    EXPECT_EQ(vcl::EInvalidGraphic::unknownExtension(vcl::fileExtension("photo.gif")).Message(),
+        "Unknown picture file extension (.gif)");
+    EXPECT_EQ(vcl::EInvalidGraphic::unknownExtension(vcl::fileExtension("photo")).Message(),
+        "Unknown picture file extension (.)");
+    EXPECT_EQ(vcl::EInvalidGraphic::unknownExtension(vcl::fileExtension("dir.d/photo")).Message(),
+        "Unknown picture file extension (.)");
     EXPECT_EQ(vcl::EJPEG(41).Message(), "JPEG error #41");
     EXPECT_EQ(vcl::EOSError(8, "Not enough memory").Message(), "System Error.  Code: 8.\r\nNot enough memory");
     EXPECT_EQ(vcl::EStringListError::indexOutOfBounds(-2).Message(), "List index out of bounds (-2)");
