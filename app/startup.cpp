@@ -2,8 +2,8 @@
 
 #include "assets/assets.h"
 #include "toolkit/application.h"
+#include "toolkit/boundary.h"
 #include "toolkit/picture.h"
-#include "toolkit/rtl/exceptions.h"
 #include "toolkit/rtl/text.h"
 #include "ui/layout.h"
 #include "ui/main.h"
@@ -24,15 +24,15 @@ QIcon programIcon()
 
 int runStartUp(vcl::TApplication &application, const std::function<void()> &createWindows)
 {
-    try {
+    // The same boundary as every event handler: any failure, ours or not,
+    // ends in the error box.
+    vcl::guarded([&] {
         application.Initialize();
         application.SetTitle(vcl::utf8ToCp1251("Турагентсво \"ОРВЕНТО\""));
         application.SetIcon(programIcon());
         createWindows();
         application.Run();
-    } catch (const vcl::Exception &failure) {
-        application.ShowException(failure);
-    }
+    });
     return 0;
 }
 

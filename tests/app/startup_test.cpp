@@ -1,4 +1,4 @@
-// Start-up: a failure while the windows are made is shown in the error box
+// Start-up: any failure while the windows are made is shown in the error box
 // and the program still ends with 0.
 
 #include "app/startup.h"
@@ -8,6 +8,8 @@
 #include "toolkit/rtl/exceptions.h"
 
 #include <gtest/gtest.h>
+#include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -26,6 +28,26 @@ TEST(StartUp, FailureWhileCreatingWindowsIsShownAndEndsWithZero)
     EXPECT_EQ(closer.boxes[0].text.toStdString(), "Cannot open file layout.");
     EXPECT_EQ(closer.boxes[0].title.toStdString(), "Турагентсво \"ОРВЕНТО\"");
     EXPECT_EQ(broken, nullptr);
+}
+
+// Failures that are not the window library's own take the same way.
+TEST(StartUp, FailuresNotOursAreShownTooAndEndWithZero)
+{
+    struct Row {
+        void (*fail)();
+        const char *shown;
+    };
+    const Row rows[] = {
+        { [] { throw std::bad_alloc(); }, "System Error.  Code: 12.\nCannot allocate memory." },
+        { [] { throw std::runtime_error("layout table"); }, "layout table." },
+    };
+    for (const Row &row : rows) {
+        testutil::BoxCloser closer;
+        const int code = runStartUp(*vcl::Application, row.fail);
+        EXPECT_EQ(code, 0);
+        ASSERT_EQ(closer.boxes.size(), 1u) << row.shown;
+        EXPECT_EQ(closer.boxes[0].text.toStdString(), row.shown);
+    }
 }
 
 } // namespace
