@@ -16,9 +16,9 @@ const std::string &counterSeparator()
 }
 
 // Shows photo k: its file, its caption, the counter. When any of it fails,
-// `atEnd` still switches the moving command off where k has reached the end
-// of the range, so a failed load can never leave a command on that would
-// step outside the town's photos.
+// `switchOffAtEnd` still switches the moving command off where k has reached
+// the end of the range, so a failed load can never leave a command on that
+// would step outside the town's photos.
 void showPhoto(
     SlideshowTarget &target, const vcl::TStringList &photos, int k, const std::function<void()> &switchOffAtEnd)
 {

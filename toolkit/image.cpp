@@ -37,8 +37,7 @@ void TImage::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     // Where opaque controls lie over the picture the exposed region is many
     // rectangles. Under such a clip the raster painter blends the whole
-    // picture span by span (a background took a millisecond); clipped to one
-    // rectangle at a time it copies.
+    // picture span by span; clipped to one rectangle at a time it copies.
     const auto draw = [&](const QRect &target, const QImage &image) {
         for (const QRect &part : event->region()) {
             painter.setClipRect(part);

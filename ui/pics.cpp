@@ -188,19 +188,20 @@ void TForm2::fill(int tag)
     const TStringList &towns = Form1->ListBox1->Items();
     const catalogue::TownRecord record = catalogue::townRecord(towns, tag);
 
-    // clang-format off
-    Image2->Picture().LoadFromFile(record.armsFile);                          // 1
-    Label4->SetCaption(record.genitiveName);                                  // 2
-    RichEdit1->Lines().LoadFromFile(record.descriptionFile);                  // 3
-    Label1->SetCaption(AnsiUpperCase(record.nominativeName));                 // 4
-    catalogue::openSlideshow(*page_, tag, record, ListBox14->Items());        // 5 to 12
-    // clang-format on
+    // In this order, because a failing step stops the fill where it stands
+    // and the steps done stay done: arms, genitive name, description,
+    // heading, then the slideshow's own steps.
+    Image2->Picture().LoadFromFile(record.armsFile);
+    Label4->SetCaption(record.genitiveName);
+    RichEdit1->Lines().LoadFromFile(record.descriptionFile);
+    Label1->SetCaption(AnsiUpperCase(record.nominativeName));
+    catalogue::openSlideshow(*page_, tag, record, ListBox14->Items());
 }
 
 void TForm2::open(int tag)
 {
     fill(tag);
-    ShowModal(); // 13; its result is not used
+    ShowModal(); // its result is not used
 }
 
 void TForm2::Action1Execute(TObject *)

@@ -64,7 +64,7 @@ public:
     // Fills the window for town `tag` and shows it modally; returns once it
     // is closed. A failing step stops the fill and the window stays hidden.
     void open(int tag);
-    // The fill without showing (steps 1 to 12).
+    // The fill without showing.
     void fill(int tag);
 
     void Action1Execute(vcl::TObject *Sender);

@@ -123,12 +123,11 @@ void cmykToRgb(std::uint32_t *pixels, std::size_t count, bool inverted)
 // How the colour of a subsampled file is brought to full size.
 enum class Chroma {
     Smooth, // libjpeg's default: interpolated between samples
-    // Each sample repeated, merged with the colour conversion: about a
-    // tenth cheaper. Once the picture is shrunk to a quarter or less, every
+    // Each sample repeated, merged with the colour conversion: cheaper than
+    // interpolating. Once the picture is shrunk to a quarter or less, every
     // target pixel averages several chroma samples whichever way; the two
-    // part only where a target pixel's edge meets a sharp colour edge (by a
-    // dozen levels at most on the photos measured, well under a tenth of a
-    // level on average).
+    // part only where a target pixel's edge meets a sharp colour edge, and
+    // there by a few levels (docs/performance.md has the figures).
     Repeated,
 };
 
@@ -285,8 +284,7 @@ Raster decodeJpegScaled(std::span<const std::uint8_t> bytes, int width, int heig
     if (width <= 0 || height <= 0)
         return scaler.take(); // nothing to draw: the image is not decoded
 
-    // Everything happens on the calling (user-interface) thread: each strip
-    // is decoded at full size, then scaled into the small picture.
+    // Each strip is decoded at full size, then scaled into the small picture.
     const std::size_t stride = stripStride(sourceWidth);
     std::vector<std::uint32_t, DefaultInitAllocator<std::uint32_t>> strip;
     try {
