@@ -9,8 +9,10 @@
 namespace formats {
 
 // The picture scaled to width x height, each direction on its own (no
-// aspect kept): area-averaged when shrinking, nearest-sample when growing.
-// One pass over the source.
+// aspect kept): area-averaged when shrinking, exact in integers,
+// nearest-sample when growing. One pass over the source; besides the
+// result it holds what follows the target's size and the column sums of
+// one source row (none for rows over a million pixels).
 Raster scaleRaster(const Raster &source, int width, int height);
 
 // The same scaling for a picture that arrives a row at a time, top to
