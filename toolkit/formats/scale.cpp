@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <numeric>
 #include <vector>
 
 namespace formats {
@@ -124,7 +125,8 @@ public:
         , across_(acrossOf(sourceWidth, target.width))
         , total_(across_.total * static_cast<std::uint64_t>(sourceHeight))
         , rowPass_(rowPassFor(kernels, across_.total, total_))
-        , recent_(sourceWidth <= kMaxRecentWidth ? rowLength_ : 0)
+        , parts_(sourceWidth < 16 ? 4 / std::gcd(sourceWidth, 4) : 1)
+        , recent_(sourceWidth <= kMaxRecentWidth ? rowLength_ * parts_ : 0)
         , sums_(across_.spans.size() * kChannels, 0)
         , reduced_(across_.grown.empty() ? 0 : across_.spans.size() * kChannels)
         , boundary_(from_)
@@ -174,34 +176,58 @@ private:
                 rowPass_(pass(nullptr, rows + static_cast<std::size_t>(r) * stride, to_, nullptr));
             return;
         }
+        const bool grouped = parts_ > 1 && stride == rowLength_;
         while (count > 0) {
             if (recentRows_ == kRecentRows)
                 spillRecent();
-            const int batch = std::min(count, kRecentRows - recentRows_);
-            kernels_.addRows(recent_.data(), rows, stride, batch, rowLength_, recentRows_ == 0);
-            recentRows_ += batch;
-            rows += static_cast<std::size_t>(batch) * stride;
-            count -= batch;
+            const int room = kRecentRows - recentRows_;
+            if (grouped && count >= parts_) {
+                // parts_ rows, one after the other, summed as one row.
+                const int groups = std::min(count / parts_, room);
+                const std::size_t length = rowLength_ * static_cast<std::size_t>(parts_);
+                if (recentRows_ != 0 && recentParts_ < parts_)
+                    std::fill(recent_.begin() + static_cast<std::ptrdiff_t>(rowLength_) * recentParts_, recent_.end(),
+                        std::uint16_t { 0 });
+                kernels_.addRows(recent_.data(), rows, length, groups, length, recentRows_ == 0);
+                recentParts_ = parts_;
+                recentRows_ += groups;
+                rows += static_cast<std::size_t>(groups) * length;
+                count -= groups * parts_;
+            } else {
+                const int batch = std::min(count, room);
+                kernels_.addRows(recent_.data(), rows, stride, batch, rowLength_, recentRows_ == 0);
+                if (recentRows_ == 0)
+                    recentParts_ = 1;
+                recentRows_ += batch;
+                rows += static_cast<std::size_t>(batch) * stride;
+                count -= batch;
+            }
         }
     }
 
-    // The 16-bit sums go into the target row's own.
-    void spillRecent()
+    // All but the first part of the 16-bit sums go into the target row's
+    // own sums; returns the first, or null when they hold nothing.
+    const std::uint16_t *spillParts()
     {
-        rowPass_(pass(recent_.data(), nullptr, 0, nullptr));
+        if (recentRows_ == 0)
+            return nullptr;
+        for (int part = 1; part < recentParts_; ++part)
+            rowPass_(pass(recent_.data() + rowLength_ * static_cast<std::size_t>(part), nullptr, 0, nullptr));
         recentRows_ = 0;
+        return recent_.data();
     }
+
+    // The 16-bit sums go into the target row's own.
+    void spillRecent() { rowPass_(pass(spillParts(), nullptr, 0, nullptr)); }
 
     // The target row is complete with the 16-bit sums and `splitWeight` of
     // `split` (or none); the next one gets the rest of it.
     void finishRow(const std::uint8_t *split, std::int64_t splitWeight)
     {
         std::uint8_t *out = rowBytes(target_, static_cast<std::size_t>(row_));
-        rowPass_(
-            pass(recentRows_ ? recent_.data() : nullptr, split, splitWeight, reduced_.empty() ? out : reduced_.data()));
+        rowPass_(pass(spillParts(), split, splitWeight, reduced_.empty() ? out : reduced_.data()));
         if (!reduced_.empty())
             grow(across_.grown, reduced_.data(), out);
-        recentRows_ = 0;
         ++row_;
         boundary_ += from_;
     }
@@ -214,8 +240,13 @@ private:
     Across across_;
     std::uint64_t total_; // of the weights of a target pixel
     void (*rowPass_)(const RowPass &);
+    // Rows of 4 to 60 bytes that lie one after the other are summed 2 or 4
+    // at a time as one row of whole 16-byte vectors, into as many parts of
+    // recent_, each of them column sums of a row.
+    int parts_;
     std::vector<std::uint16_t> recent_; // 16-bit column sums of whole rows
-    int recentRows_ = 0; // rows in recent_; none: it holds nothing
+    int recentRows_ = 0; // rows added to any column of recent_; none: it holds nothing
+    int recentParts_ = 0; // the parts of recent_ that hold sums
     std::vector<std::uint64_t> sums_; // the current target row's
     std::vector<std::uint8_t> reduced_; // growing across: the row before it is grown
     std::int64_t y_ = 0; // the next source row
