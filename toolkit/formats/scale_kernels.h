@@ -47,7 +47,7 @@ struct RowPass {
     const std::uint8_t *split; // a row of pixels
     std::uint32_t splitWeight;
     std::uint32_t restWeight;
-    std::uint64_t *sums; // four a span
+    std::uint64_t *sums; // four a span, zero at first, in an order of the kernel's own
     std::uint8_t *out; // four a span
     std::uint64_t total;
 };

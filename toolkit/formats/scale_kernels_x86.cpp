@@ -186,14 +186,8 @@ ORVENTO_SSE2_INLINE Sse2Across acrossSse2(const Value *row, const ColumnSpan &sp
     return { even, odd };
 }
 
-// Two 64-bit sums divided, as two 32-bit lanes.
-ORVENTO_SSE2_INLINE __m128i divideSse2(__m128i sum, const DoubleDivision &d)
-{
-    const __m128d n
-        = _mm_sub_pd(_mm_castsi128_pd(_mm_or_si128(sum, _mm_set1_epi64x(d.exponent))), _mm_set1_pd(d.offset));
-    return _mm_cvttpd_epi32(_mm_mul_pd(n, _mm_set1_pd(d.reciprocal)));
-}
-
+// The sums of a span are kept as [0, 2] and [1, 3], the lanes of
+// Sse2Across; only this kernel reads them.
 ORVENTO_SSE2 void rowPassSse2(const RowPass &pass)
 {
     const __m128i wholeWeight = _mm_set1_epi32(static_cast<int>(pass.wholeWeight));
@@ -201,39 +195,40 @@ ORVENTO_SSE2 void rowPassSse2(const RowPass &pass)
     const __m128i splitWeight = _mm_set1_epi32(static_cast<int>(pass.splitWeight));
     const __m128i restWeight = _mm_set1_epi32(static_cast<int>(pass.restWeight));
     const DoubleDivision division(pass.out ? pass.total : 1);
+    const __m128i exponent = _mm_set1_epi64x(division.exponent);
+    const __m128d offset = _mm_set1_pd(division.offset);
+    const __m128d reciprocal = _mm_set1_pd(division.reciprocal);
     for (std::size_t t = 0; t < pass.spans.size(); ++t) {
         const ColumnSpan &span = pass.spans[t];
         auto *slot = reinterpret_cast<__m128i *>(pass.sums + t * kChannels);
-        // Channels 0 and 1, 2 and 3.
-        __m128i low = _mm_loadu_si128(slot);
-        __m128i high = _mm_loadu_si128(slot + 1);
+        __m128i even = _mm_loadu_si128(slot);
+        __m128i odd = _mm_loadu_si128(slot + 1);
         if (pass.recent) {
             const Sse2Across a = acrossSse2(pass.recent, span, wholeWeight);
-            const __m128i even = _mm_mul_epu32(a.even, recentWeight);
-            const __m128i odd = _mm_mul_epu32(a.odd, recentWeight);
-            low = _mm_add_epi64(low, _mm_unpacklo_epi64(even, odd));
-            high = _mm_add_epi64(high, _mm_unpackhi_epi64(even, odd));
+            even = _mm_add_epi64(even, _mm_mul_epu32(a.even, recentWeight));
+            odd = _mm_add_epi64(odd, _mm_mul_epu32(a.odd, recentWeight));
         }
-        __m128i restLow = _mm_setzero_si128(), restHigh = _mm_setzero_si128();
+        __m128i restEven = _mm_setzero_si128(), restOdd = _mm_setzero_si128();
         if (pass.split) {
             const Sse2Across a = acrossSse2(pass.split, span, wholeWeight);
-            const __m128i even = _mm_mul_epu32(a.even, splitWeight);
-            const __m128i odd = _mm_mul_epu32(a.odd, splitWeight);
-            low = _mm_add_epi64(low, _mm_unpacklo_epi64(even, odd));
-            high = _mm_add_epi64(high, _mm_unpackhi_epi64(even, odd));
-            const __m128i restEven = _mm_mul_epu32(a.even, restWeight);
-            const __m128i restOdd = _mm_mul_epu32(a.odd, restWeight);
-            restLow = _mm_unpacklo_epi64(restEven, restOdd);
-            restHigh = _mm_unpackhi_epi64(restEven, restOdd);
+            even = _mm_add_epi64(even, _mm_mul_epu32(a.even, splitWeight));
+            odd = _mm_add_epi64(odd, _mm_mul_epu32(a.odd, splitWeight));
+            restEven = _mm_mul_epu32(a.even, restWeight);
+            restOdd = _mm_mul_epu32(a.odd, restWeight);
         }
         if (!pass.out) {
-            _mm_storeu_si128(slot, low);
-            _mm_storeu_si128(slot + 1, high);
+            _mm_storeu_si128(slot, even);
+            _mm_storeu_si128(slot + 1, odd);
             continue;
         }
-        _mm_storeu_si128(slot, restLow);
-        _mm_storeu_si128(slot + 1, restHigh);
-        const __m128i words = _mm_unpacklo_epi64(divideSse2(low, division), divideSse2(high, division));
+        _mm_storeu_si128(slot, restEven);
+        _mm_storeu_si128(slot + 1, restOdd);
+        const auto divide = [&](__m128i sum) {
+            const __m128d n = _mm_sub_pd(_mm_castsi128_pd(_mm_or_si128(sum, exponent)), offset);
+            return _mm_cvttpd_epi32(_mm_mul_pd(n, reciprocal));
+        };
+        // Quotients [0, 2] and [1, 3] in the low lanes, into channel order.
+        const __m128i words = _mm_unpacklo_epi32(divide(even), divide(odd));
         const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(words, words), _mm_setzero_si128());
         const auto pixel = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
         std::memcpy(pass.out + t * kChannels, &pixel, sizeof pixel);
