@@ -6,8 +6,10 @@
 //   next/<size>: the "next" command and Image1's repaint.
 // Each sample is divided by the bare decode taken right beside it; the
 // medians and 95th percentiles of times and ratios end up as counters and
-// in a table after the run. Run with QT_QPA_PLATFORM=offscreen.
+// in a table after the run. Run with QT_QPA_PLATFORM=offscreen;
+// --kernels=NAME forces a kernel set of the scaler (portable, sse2, avx2).
 
+#include "bench/bench_kernels.h"
 #include "bench/bench_photos.h"
 #include "toolkit/application.h"
 #include "toolkit/image.h"
@@ -352,9 +354,10 @@ void BM_Next(benchmark::State &state, int tag, double target, const std::string 
     record(state, name, s);
 }
 
-void printSummary()
+void printSummary(const char *kernels)
 {
-    std::printf("\n%-10s %7s %9s %9s %9s %9s %9s %7s %4s %9s %10s %9s %9s %10s\n", "case", "samples", "bare med",
+    std::printf("\nscaler kernels: %s\n", kernels);
+    std::printf("%-10s %7s %9s %9s %9s %9s %9s %7s %4s %9s %10s %9s %9s %10s\n", "case", "samples", "bare med",
         "ours med", "ours p95", "ratio med", "ratio p95", "target", "met", "same med", "same ratio", "fill med",
         "show med", "window med");
     for (const auto &[name, s] : fixture->results) {
@@ -382,6 +385,7 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    const char *kernels = bench::forcedKernels(argc, argv);
     benchmark::Initialize(&argc, argv);
     QApplication app(argc, argv);
     vcl::TApplication application;
@@ -426,7 +430,7 @@ int main(int argc, char **argv)
             ->Unit(benchmark::kMillisecond);
     }
     benchmark::RunSpecifiedBenchmarks();
-    printSummary();
+    printSummary(kernels);
     benchmark::Shutdown();
     return 0;
 }
