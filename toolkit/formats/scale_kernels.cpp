@@ -36,11 +36,13 @@ private:
     double reciprocal_;
 };
 
-template <typename Value>
-void acrossWide(const Value *row, const ColumnSpan &span, std::uint64_t wholeWeight, std::uint64_t *out)
+// A row scaled across into one pixel, in `Lane` sums: 32 bits where they
+// fit (see fitsLanes), 64 otherwise.
+template <typename Lane, typename Value>
+void across(const Value *row, const ColumnSpan &span, Lane wholeWeight, Lane *out)
 {
     // Four named sums, so they stay in registers.
-    std::uint64_t s0 = 0, s1 = 0, s2 = 0, s3 = 0;
+    Lane s0 = 0, s1 = 0, s2 = 0, s3 = 0;
     for (const Value *p = row + std::size_t { span.wholeBegin } * kChannels,
                      *end = row + std::size_t { span.wholeEnd } * kChannels;
          p != end; p += kChannels) {
@@ -49,27 +51,53 @@ void acrossWide(const Value *row, const ColumnSpan &span, std::uint64_t wholeWei
         s2 += p[2];
         s3 += p[3];
     }
-    const std::uint64_t whole[kChannels] = { s0, s1, s2, s3 };
+    const Lane whole[kChannels] = { s0, s1, s2, s3 };
     const Value *left = row + std::size_t { span.left } * kChannels;
     const Value *right = row + std::size_t { span.right } * kChannels;
     for (int c = 0; c < kChannels; ++c)
-        out[c] = whole[c] * wholeWeight + std::uint64_t { span.leftWeight } * left[c]
-            + std::uint64_t { span.rightWeight } * right[c];
+        out[c] = whole[c] * wholeWeight + Lane { span.leftWeight } * left[c] + Lane { span.rightWeight } * right[c];
+}
+
+template <typename Lane> void rowPassIn(const RowPass &pass)
+{
+    const Divider divide(pass.out ? pass.total : 1);
+    const Lane wholeWeight = pass.wholeWeight;
+    std::uint64_t *sums = pass.sums;
+    std::uint8_t *out = pass.out;
+    for (const ColumnSpan &span : pass.spans) {
+        std::uint64_t sum[kChannels] = { sums[0], sums[1], sums[2], sums[3] };
+        Lane a[kChannels];
+        if (pass.recent) {
+            across(pass.recent, span, wholeWeight, a);
+            for (int c = 0; c < kChannels; ++c)
+                sum[c] += std::uint64_t { pass.recentWeight } * a[c];
+        }
+        std::uint64_t rest[kChannels] = {};
+        if (pass.split) {
+            across(pass.split, span, wholeWeight, a);
+            for (int c = 0; c < kChannels; ++c) {
+                sum[c] += std::uint64_t { pass.splitWeight } * a[c];
+                rest[c] = std::uint64_t { pass.restWeight } * a[c];
+            }
+        }
+        for (int c = 0; c < kChannels; ++c) {
+            if (out) {
+                out[c] = divide(sum[c]);
+                sums[c] = rest[c];
+            } else {
+                sums[c] = sum[c];
+            }
+        }
+        sums += kChannels;
+        if (out)
+            out += kChannels;
+    }
 }
 
 void addRowsPortable(
     std::uint16_t *sums, const std::uint8_t *rows, std::size_t stride, int count, std::size_t length, bool fresh)
 {
-    for (int r = 0; r < count; ++r, fresh = false) {
-        const std::uint8_t *bytes = rows + static_cast<std::size_t>(r) * stride;
-        if (fresh) {
-            for (std::size_t i = 0; i < length; ++i)
-                sums[i] = bytes[i];
-        } else {
-            for (std::size_t i = 0; i < length; ++i)
-                sums[i] = static_cast<std::uint16_t>(sums[i] + bytes[i]);
-        }
-    }
+    addRowsInGroups<PortableRowGroup>(sums, rows, stride, count, length, fresh);
 }
 
 bool always()
@@ -77,7 +105,7 @@ bool always()
     return true;
 }
 
-constexpr Kernels kPortable { "portable", always, addRowsPortable, wideRowPass };
+constexpr Kernels kPortable { "portable", always, addRowsPortable, rowPassIn<std::uint32_t> };
 
 const Kernels *best()
 {
@@ -94,37 +122,7 @@ std::atomic<const Kernels *> active { nullptr };
 
 void wideRowPass(const RowPass &pass)
 {
-    const Divider divide(pass.out ? pass.total : 1);
-    std::uint64_t *sums = pass.sums;
-    std::uint8_t *out = pass.out;
-    for (const ColumnSpan &span : pass.spans) {
-        std::uint64_t sum[kChannels] = { sums[0], sums[1], sums[2], sums[3] };
-        std::uint64_t across[kChannels];
-        if (pass.recent) {
-            acrossWide(pass.recent, span, pass.wholeWeight, across);
-            for (int c = 0; c < kChannels; ++c)
-                sum[c] += pass.recentWeight * across[c];
-        }
-        std::uint64_t rest[kChannels] = {};
-        if (pass.split) {
-            acrossWide(pass.split, span, pass.wholeWeight, across);
-            for (int c = 0; c < kChannels; ++c) {
-                sum[c] += pass.splitWeight * across[c];
-                rest[c] = pass.restWeight * across[c];
-            }
-        }
-        for (int c = 0; c < kChannels; ++c) {
-            if (out) {
-                out[c] = divide(sum[c]);
-                sums[c] = rest[c];
-            } else {
-                sums[c] = sum[c];
-            }
-        }
-        sums += kChannels;
-        if (out)
-            out += kChannels;
-    }
+    rowPassIn<std::uint64_t>(pass);
 }
 
 const Kernels &portableKernels()

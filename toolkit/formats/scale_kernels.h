@@ -74,6 +74,59 @@ inline bool fitsLanes(std::uint64_t acrossTotal, std::uint64_t total)
     return 65280u * acrossTotal < (std::uint64_t(1) << 32) && total < (std::uint64_t(1) << 40);
 }
 
+// addRows for every set: up to eight rows are added in registers before
+// the sums are touched, one pass over the sums for each eight rows or
+// fewer. Group<Rows>::add(sums, rows, stride, begin, length, fresh) adds
+// Rows rows from byte `begin` on.
+template <template <int> class Group>
+void addRowsInGroups(
+    std::uint16_t *sums, const std::uint8_t *rows, std::size_t stride, int count, std::size_t length, bool fresh)
+{
+    for (int r = 0; r < count; r += 8, fresh = false) {
+        const std::uint8_t *group = rows + static_cast<std::size_t>(r) * stride;
+        switch (count - r < 8 ? count - r : 8) {
+        case 1:
+            Group<1>::add(sums, group, stride, 0, length, fresh);
+            break;
+        case 2:
+            Group<2>::add(sums, group, stride, 0, length, fresh);
+            break;
+        case 3:
+            Group<3>::add(sums, group, stride, 0, length, fresh);
+            break;
+        case 4:
+            Group<4>::add(sums, group, stride, 0, length, fresh);
+            break;
+        case 5:
+            Group<5>::add(sums, group, stride, 0, length, fresh);
+            break;
+        case 6:
+            Group<6>::add(sums, group, stride, 0, length, fresh);
+            break;
+        case 7:
+            Group<7>::add(sums, group, stride, 0, length, fresh);
+            break;
+        default:
+            Group<8>::add(sums, group, stride, 0, length, fresh);
+            break;
+        }
+    }
+}
+
+// The portable group, a byte at a time (the vector sets' tail too).
+template <int Rows> struct PortableRowGroup {
+    static void add(std::uint16_t *sums, const std::uint8_t *rows, std::size_t stride, std::size_t i,
+        std::size_t length, bool fresh)
+    {
+        for (; i < length; ++i) {
+            auto total = static_cast<std::uint16_t>(fresh ? 0 : sums[i]);
+            for (int r = 0; r < Rows; ++r)
+                total = static_cast<std::uint16_t>(total + rows[static_cast<std::size_t>(r) * stride + i]);
+            sums[i] = total;
+        }
+    }
+};
+
 // The row pass in 64-bit sums for any shape whose sums fit 64 bits.
 void wideRowPass(const RowPass &pass);
 

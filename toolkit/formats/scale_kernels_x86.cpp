@@ -19,57 +19,6 @@ namespace formats::scaling {
 
 namespace {
 
-// Both sets add up to eight rows in registers before the sums are touched,
-// one pass over the sums for each eight rows or fewer; `Group` runs one
-// such group of Rows rows.
-template <template <int> class Group>
-void addRowsInGroups(
-    std::uint16_t *sums, const std::uint8_t *rows, std::size_t stride, int count, std::size_t length, bool fresh)
-{
-    for (int r = 0; r < count; r += 8, fresh = false) {
-        const std::uint8_t *group = rows + static_cast<std::size_t>(r) * stride;
-        switch (std::min(count - r, 8)) {
-        case 1:
-            Group<1>::add(sums, group, stride, length, fresh);
-            break;
-        case 2:
-            Group<2>::add(sums, group, stride, length, fresh);
-            break;
-        case 3:
-            Group<3>::add(sums, group, stride, length, fresh);
-            break;
-        case 4:
-            Group<4>::add(sums, group, stride, length, fresh);
-            break;
-        case 5:
-            Group<5>::add(sums, group, stride, length, fresh);
-            break;
-        case 6:
-            Group<6>::add(sums, group, stride, length, fresh);
-            break;
-        case 7:
-            Group<7>::add(sums, group, stride, length, fresh);
-            break;
-        default:
-            Group<8>::add(sums, group, stride, length, fresh);
-            break;
-        }
-    }
-}
-
-// The bytes past the last whole vector, one at a time.
-template <int Rows>
-inline void addTail(
-    std::uint16_t *sums, const std::uint8_t *rows, std::size_t stride, std::size_t i, std::size_t length, bool fresh)
-{
-    for (; i < length; ++i) {
-        unsigned total = fresh ? 0 : sums[i];
-        for (int r = 0; r < Rows; ++r)
-            total += rows[static_cast<std::size_t>(r) * stride + i];
-        sums[i] = static_cast<std::uint16_t>(total);
-    }
-}
-
 // floor((sum + total / 2) / total) in doubles, exact for sums below 2^48
 // and totals below 2^40 (the argument is at the portable Divider): an
 // integer below 2^52 or'ed into the mantissa of 2^52 is 2^52 plus it, so
@@ -89,12 +38,11 @@ struct DoubleDivision {
 
 // ---- SSE2 ----
 
-template <int Rows> struct Sse2Group {
-    ORVENTO_SSE2 static void add(
-        std::uint16_t *sums, const std::uint8_t *rows, std::size_t stride, std::size_t length, bool fresh)
+template <int Rows> struct Sse2RowGroup {
+    ORVENTO_SSE2 static void add(std::uint16_t *sums, const std::uint8_t *rows, std::size_t stride, std::size_t i,
+        std::size_t length, bool fresh)
     {
         const __m128i zero = _mm_setzero_si128();
-        std::size_t i = 0;
         for (; i + 16 <= length; i += 16) {
             __m128i low = zero, high = zero;
             for (int r = 0; r < Rows; ++r) {
@@ -111,14 +59,14 @@ template <int Rows> struct Sse2Group {
             _mm_storeu_si128(sum, low);
             _mm_storeu_si128(sum + 1, high);
         }
-        addTail<Rows>(sums, rows, stride, i, length, fresh);
+        PortableRowGroup<Rows>::add(sums, rows, stride, i, length, fresh);
     }
 };
 
 ORVENTO_SSE2 void addRowsSse2(
     std::uint16_t *sums, const std::uint8_t *rows, std::size_t stride, int count, std::size_t length, bool fresh)
 {
-    addRowsInGroups<Sse2Group>(sums, rows, stride, count, length, fresh);
+    addRowsInGroups<Sse2RowGroup>(sums, rows, stride, count, length, fresh);
 }
 
 // The four values of a pixel in 32-bit lanes.
@@ -237,11 +185,10 @@ ORVENTO_SSE2 void rowPassSse2(const RowPass &pass)
 
 // ---- AVX2 ----
 
-template <int Rows> struct Avx2Group {
-    ORVENTO_AVX2 static void add(
-        std::uint16_t *sums, const std::uint8_t *rows, std::size_t stride, std::size_t length, bool fresh)
+template <int Rows> struct Avx2RowGroup {
+    ORVENTO_AVX2 static void add(std::uint16_t *sums, const std::uint8_t *rows, std::size_t stride, std::size_t i,
+        std::size_t length, bool fresh)
     {
-        std::size_t i = 0;
         for (; i + 16 <= length; i += 16) {
             __m256i group = _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(rows + i)));
             for (int r = 1; r < Rows; ++r)
@@ -251,14 +198,14 @@ template <int Rows> struct Avx2Group {
             auto *sum = reinterpret_cast<__m256i *>(sums + i);
             _mm256_storeu_si256(sum, fresh ? group : _mm256_add_epi16(_mm256_loadu_si256(sum), group));
         }
-        addTail<Rows>(sums, rows, stride, i, length, fresh);
+        PortableRowGroup<Rows>::add(sums, rows, stride, i, length, fresh);
     }
 };
 
 ORVENTO_AVX2 void addRowsAvx2(
     std::uint16_t *sums, const std::uint8_t *rows, std::size_t stride, int count, std::size_t length, bool fresh)
 {
-    addRowsInGroups<Avx2Group>(sums, rows, stride, count, length, fresh);
+    addRowsInGroups<Avx2RowGroup>(sums, rows, stride, count, length, fresh);
 }
 
 // The four values of a pixel, widened to 32-bit lanes.
