@@ -7,7 +7,7 @@
 // Each sample is divided by the bare decode taken right beside it; the
 // medians and 95th percentiles of times and ratios end up as counters and
 // in a table after the run. Run with QT_QPA_PLATFORM=offscreen;
-// --kernels=NAME forces a kernel set of the scaler (portable, sse2, avx2).
+// --kernels=NAME forces a kernel set of the scaler (portable, sse41, avx2).
 
 #include "bench/bench_kernels.h"
 #include "bench/bench_photos.h"

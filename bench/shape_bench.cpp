@@ -6,7 +6,7 @@
 // heap it took (everything allocated through operator new during the case,
 // the decoded picture included) and the scaler's share of it.
 //
-// --kernels=NAME forces a kernel set of the scaler (portable, sse2, avx2).
+// --kernels=NAME forces a kernel set of the scaler (portable, sse41, avx2).
 
 #include "bench/bench_kernels.h"
 #include "toolkit/formats/bmp_reader.h"

@@ -136,8 +136,8 @@ std::span<const Kernels *const> builtKernels()
         std::array<const Kernels *, 3> sets {};
         std::size_t n = 0;
         sets[n++] = &kPortable;
-        if (const Kernels *sse2 = sse2Kernels())
-            sets[n++] = sse2;
+        if (const Kernels *sse41 = sse41Kernels())
+            sets[n++] = sse41;
         if (const Kernels *avx2 = avx2Kernels())
             sets[n++] = avx2;
         return std::make_pair(sets, n);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The inner loops of the picture scaler (scale.cpp), in one table of
-// functions per instruction set: portable C++, SSE2 and AVX2. One set is
+// functions per instruction set: portable C++ (which the compiler
+// vectorizes for the baseline, SSE2 on x86-64), SSE4.1 and AVX2. One set is
 // chosen when the scaler is first used, the best the processor runs; every
 // set gives the same pixels, bit for bit. Internal to the scaler, its tests
 // and its benchmarks.
@@ -135,7 +136,7 @@ void wideRowPass(const RowPass &pass);
 std::span<const Kernels *const> builtKernels();
 const Kernels &portableKernels();
 // Null where not built (not an x86 processor).
-const Kernels *sse2Kernels();
+const Kernels *sse41Kernels();
 const Kernels *avx2Kernels();
 
 // The set in use: the best the processor runs, chosen at the first call,

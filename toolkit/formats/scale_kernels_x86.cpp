@@ -1,4 +1,4 @@
-// The scaler's SSE2 and AVX2 kernels (see scale_kernels.h). Each function
+// The scaler's SSE4.1 and AVX2 kernels (see scale_kernels.h). Each function
 // carries its instruction set as a target attribute, so the file builds with
 // the project's flags and only the chosen set ever runs.
 
@@ -10,8 +10,8 @@
 #include <cstring>
 #include <immintrin.h>
 
-#define ORVENTO_SSE2 __attribute__((target("sse2")))
-#define ORVENTO_SSE2_INLINE __attribute__((target("sse2"), always_inline)) inline
+#define ORVENTO_SSE41 __attribute__((target("sse4.1")))
+#define ORVENTO_SSE41_INLINE __attribute__((target("sse4.1"), always_inline)) inline
 #define ORVENTO_AVX2 __attribute__((target("avx2")))
 #define ORVENTO_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
 
@@ -36,20 +36,44 @@ struct DoubleDivision {
     }
 };
 
-// ---- SSE2 ----
+// The four values of a pixel, widened to 32-bit lanes (both sets).
+ORVENTO_SSE41_INLINE __m128i pixelAt(const std::uint16_t *p)
+{
+    return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));
+}
+ORVENTO_SSE41_INLINE __m128i pixelAt(const std::uint8_t *p)
+{
+    std::uint32_t bytes;
+    std::memcpy(&bytes, p, sizeof bytes);
+    return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(bytes)));
+}
 
-template <int Rows> struct Sse2RowGroup {
-    ORVENTO_SSE2 static void add(std::uint16_t *sums, const std::uint8_t *rows, std::size_t stride, std::size_t i,
+// A row (of bytes or of 16-bit sums) scaled across into one target pixel,
+// unnormalised, 32 bits a channel: `whole` is the sum of the span's whole
+// columns.
+template <typename Value>
+ORVENTO_SSE41_INLINE __m128i across(const Value *row, const ColumnSpan &span, __m128i whole, __m128i wholeWeight)
+{
+    const __m128i left = _mm_mullo_epi32(
+        pixelAt(row + std::size_t { span.left } * kChannels), _mm_set1_epi32(static_cast<int>(span.leftWeight)));
+    const __m128i right = _mm_mullo_epi32(
+        pixelAt(row + std::size_t { span.right } * kChannels), _mm_set1_epi32(static_cast<int>(span.rightWeight)));
+    return _mm_add_epi32(_mm_mullo_epi32(whole, wholeWeight), _mm_add_epi32(left, right));
+}
+
+// ---- SSE4.1 ----
+
+template <int Rows> struct Sse41RowGroup {
+    ORVENTO_SSE41 static void add(std::uint16_t *sums, const std::uint8_t *rows, std::size_t stride, std::size_t i,
         std::size_t length, bool fresh)
     {
-        const __m128i zero = _mm_setzero_si128();
         for (; i + 16 <= length; i += 16) {
-            __m128i low = zero, high = zero;
+            __m128i low = _mm_setzero_si128(), high = _mm_setzero_si128();
             for (int r = 0; r < Rows; ++r) {
-                const __m128i in = _mm_loadu_si128(
-                    reinterpret_cast<const __m128i *>(rows + static_cast<std::size_t>(r) * stride + i));
-                low = _mm_add_epi16(low, _mm_unpacklo_epi8(in, zero));
-                high = _mm_add_epi16(high, _mm_unpackhi_epi8(in, zero));
+                const std::uint8_t *in = rows + static_cast<std::size_t>(r) * stride + i;
+                low = _mm_add_epi16(low, _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(in))));
+                high = _mm_add_epi16(
+                    high, _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(in + 8))));
             }
             auto *sum = reinterpret_cast<__m128i *>(sums + i);
             if (!fresh) {
@@ -63,85 +87,34 @@ template <int Rows> struct Sse2RowGroup {
     }
 };
 
-ORVENTO_SSE2 void addRowsSse2(
+ORVENTO_SSE41 void addRowsSse41(
     std::uint16_t *sums, const std::uint8_t *rows, std::size_t stride, int count, std::size_t length, bool fresh)
 {
-    addRowsInGroups<Sse2RowGroup>(sums, rows, stride, count, length, fresh);
+    addRowsInGroups<Sse41RowGroup>(sums, rows, stride, count, length, fresh);
 }
 
-// The four values of a pixel in 32-bit lanes.
-ORVENTO_SSE2_INLINE __m128i pixelSse2(const std::uint16_t *p)
+// The sum of `count` pixels from p on, per channel.
+template <typename Value> ORVENTO_SSE41_INLINE __m128i runSumSse41(const Value *p, std::size_t count)
 {
-    return _mm_unpacklo_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), _mm_setzero_si128());
-}
-ORVENTO_SSE2_INLINE __m128i pixelSse2(const std::uint8_t *p)
-{
-    std::uint32_t bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    const __m128i zero = _mm_setzero_si128();
-    return _mm_unpacklo_epi16(_mm_unpacklo_epi8(_mm_cvtsi32_si128(static_cast<int>(bytes)), zero), zero);
-}
-
-// Two neighbouring pixels, as 16-bit lanes.
-ORVENTO_SSE2_INLINE __m128i pixelPairSse2(const std::uint16_t *p)
-{
-    return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
-}
-ORVENTO_SSE2_INLINE __m128i pixelPairSse2(const std::uint8_t *p)
-{
-    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)), _mm_setzero_si128());
-}
-
-// The sum of `count` pixels from p on, per channel in 32-bit lanes.
-template <typename Value> ORVENTO_SSE2_INLINE __m128i runSumSse2(const Value *p, std::size_t count)
-{
-    const __m128i zero = _mm_setzero_si128();
-    __m128i first = zero, second = zero;
+    __m128i first = _mm_setzero_si128(), second = _mm_setzero_si128();
     std::size_t i = 0;
     for (; i + 2 <= count; i += 2) {
-        const __m128i pair = pixelPairSse2(p + i * kChannels);
-        first = _mm_add_epi32(first, _mm_unpacklo_epi16(pair, zero));
-        second = _mm_add_epi32(second, _mm_unpackhi_epi16(pair, zero));
+        first = _mm_add_epi32(first, pixelAt(p + i * kChannels));
+        second = _mm_add_epi32(second, pixelAt(p + (i + 1) * kChannels));
     }
-    __m128i sum = _mm_add_epi32(first, second);
     if (i < count)
-        sum = _mm_add_epi32(sum, pixelSse2(p + i * kChannels));
-    return sum;
+        first = _mm_add_epi32(first, pixelAt(p + i * kChannels));
+    return _mm_add_epi32(first, second);
 }
 
-// A row scaled across into one pixel, as 64-bit lanes: channels 0 and 2 in
-// `even`, 1 and 3 in `odd`.
-struct Sse2Across {
-    __m128i even;
-    __m128i odd;
-};
-
-template <typename Value>
-ORVENTO_SSE2_INLINE Sse2Across acrossSse2(const Value *row, const ColumnSpan &span, __m128i wholeWeight)
-{
-    const __m128i whole
-        = runSumSse2(row + std::size_t { span.wholeBegin } * kChannels, span.wholeEnd - span.wholeBegin);
-    const __m128i left = pixelSse2(row + std::size_t { span.left } * kChannels);
-    const __m128i right = pixelSse2(row + std::size_t { span.right } * kChannels);
-    const __m128i leftWeight = _mm_set1_epi32(static_cast<int>(span.leftWeight));
-    const __m128i rightWeight = _mm_set1_epi32(static_cast<int>(span.rightWeight));
-    const __m128i even
-        = _mm_add_epi64(_mm_add_epi64(_mm_mul_epu32(whole, wholeWeight), _mm_mul_epu32(left, leftWeight)),
-            _mm_mul_epu32(right, rightWeight));
-    const __m128i odd = _mm_add_epi64(_mm_add_epi64(_mm_mul_epu32(_mm_srli_epi64(whole, 32), wholeWeight),
-                                          _mm_mul_epu32(_mm_srli_epi64(left, 32), leftWeight)),
-        _mm_mul_epu32(_mm_srli_epi64(right, 32), rightWeight));
-    return { even, odd };
-}
-
-// The sums of a span are kept as [0, 2] and [1, 3], the lanes of
-// Sse2Across; only this kernel reads them.
-ORVENTO_SSE2 void rowPassSse2(const RowPass &pass)
+// The AVX2 row pass in 128-bit halves: the sums of a span are channels 0
+// and 1, 2 and 3.
+ORVENTO_SSE41 void rowPassSse41(const RowPass &pass)
 {
     const __m128i wholeWeight = _mm_set1_epi32(static_cast<int>(pass.wholeWeight));
-    const __m128i recentWeight = _mm_set1_epi32(static_cast<int>(pass.recentWeight));
-    const __m128i splitWeight = _mm_set1_epi32(static_cast<int>(pass.splitWeight));
-    const __m128i restWeight = _mm_set1_epi32(static_cast<int>(pass.restWeight));
+    const __m128i recentWeight = _mm_set1_epi64x(pass.recentWeight);
+    const __m128i splitWeight = _mm_set1_epi64x(pass.splitWeight);
+    const __m128i restWeight = _mm_set1_epi64x(pass.restWeight);
     const DoubleDivision division(pass.out ? pass.total : 1);
     const __m128i exponent = _mm_set1_epi64x(division.exponent);
     const __m128d offset = _mm_set1_pd(division.offset);
@@ -149,35 +122,37 @@ ORVENTO_SSE2 void rowPassSse2(const RowPass &pass)
     for (std::size_t t = 0; t < pass.spans.size(); ++t) {
         const ColumnSpan &span = pass.spans[t];
         auto *slot = reinterpret_cast<__m128i *>(pass.sums + t * kChannels);
-        __m128i even = _mm_loadu_si128(slot);
-        __m128i odd = _mm_loadu_si128(slot + 1);
+        __m128i low = _mm_loadu_si128(slot);
+        __m128i high = _mm_loadu_si128(slot + 1);
+        const std::size_t first = std::size_t { span.wholeBegin } * kChannels;
+        const std::size_t count = span.wholeEnd - span.wholeBegin;
         if (pass.recent) {
-            const Sse2Across a = acrossSse2(pass.recent, span, wholeWeight);
-            even = _mm_add_epi64(even, _mm_mul_epu32(a.even, recentWeight));
-            odd = _mm_add_epi64(odd, _mm_mul_epu32(a.odd, recentWeight));
+            const __m128i a = across(pass.recent, span, runSumSse41(pass.recent + first, count), wholeWeight);
+            low = _mm_add_epi64(low, _mm_mul_epu32(_mm_cvtepu32_epi64(a), recentWeight));
+            high = _mm_add_epi64(high, _mm_mul_epu32(_mm_cvtepu32_epi64(_mm_srli_si128(a, 8)), recentWeight));
         }
-        __m128i restEven = _mm_setzero_si128(), restOdd = _mm_setzero_si128();
+        __m128i restLow = _mm_setzero_si128(), restHigh = _mm_setzero_si128();
         if (pass.split) {
-            const Sse2Across a = acrossSse2(pass.split, span, wholeWeight);
-            even = _mm_add_epi64(even, _mm_mul_epu32(a.even, splitWeight));
-            odd = _mm_add_epi64(odd, _mm_mul_epu32(a.odd, splitWeight));
-            restEven = _mm_mul_epu32(a.even, restWeight);
-            restOdd = _mm_mul_epu32(a.odd, restWeight);
+            const __m128i a = across(pass.split, span, runSumSse41(pass.split + first, count), wholeWeight);
+            const __m128i a01 = _mm_cvtepu32_epi64(a);
+            const __m128i a23 = _mm_cvtepu32_epi64(_mm_srli_si128(a, 8));
+            low = _mm_add_epi64(low, _mm_mul_epu32(a01, splitWeight));
+            high = _mm_add_epi64(high, _mm_mul_epu32(a23, splitWeight));
+            restLow = _mm_mul_epu32(a01, restWeight);
+            restHigh = _mm_mul_epu32(a23, restWeight);
         }
         if (!pass.out) {
-            _mm_storeu_si128(slot, even);
-            _mm_storeu_si128(slot + 1, odd);
+            _mm_storeu_si128(slot, low);
+            _mm_storeu_si128(slot + 1, high);
             continue;
         }
-        _mm_storeu_si128(slot, restEven);
-        _mm_storeu_si128(slot + 1, restOdd);
-        const auto divide = [&](__m128i sum) {
-            const __m128d n = _mm_sub_pd(_mm_castsi128_pd(_mm_or_si128(sum, exponent)), offset);
-            return _mm_cvttpd_epi32(_mm_mul_pd(n, reciprocal));
-        };
-        // Quotients [0, 2] and [1, 3] in the low lanes, into channel order.
-        const __m128i words = _mm_unpacklo_epi32(divide(even), divide(odd));
-        const __m128i packed = _mm_packus_epi16(_mm_packs_epi32(words, words), _mm_setzero_si128());
+        _mm_storeu_si128(slot, restLow);
+        _mm_storeu_si128(slot + 1, restHigh);
+        const __m128d n01 = _mm_sub_pd(_mm_castsi128_pd(_mm_or_si128(low, exponent)), offset);
+        const __m128d n23 = _mm_sub_pd(_mm_castsi128_pd(_mm_or_si128(high, exponent)), offset);
+        const __m128i words = _mm_unpacklo_epi64(
+            _mm_cvttpd_epi32(_mm_mul_pd(n01, reciprocal)), _mm_cvttpd_epi32(_mm_mul_pd(n23, reciprocal)));
+        const __m128i packed = _mm_packus_epi16(_mm_packus_epi32(words, words), _mm_setzero_si128());
         const auto pixel = static_cast<std::uint32_t>(_mm_cvtsi128_si32(packed));
         std::memcpy(pass.out + t * kChannels, &pixel, sizeof pixel);
     }
@@ -208,18 +183,6 @@ ORVENTO_AVX2 void addRowsAvx2(
     addRowsInGroups<Avx2RowGroup>(sums, rows, stride, count, length, fresh);
 }
 
-// The four values of a pixel, widened to 32-bit lanes.
-ORVENTO_AVX2_INLINE __m128i pixelAvx2(const std::uint16_t *p)
-{
-    return _mm_cvtepu16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));
-}
-ORVENTO_AVX2_INLINE __m128i pixelAvx2(const std::uint8_t *p)
-{
-    std::uint32_t bytes;
-    std::memcpy(&bytes, p, sizeof bytes);
-    return _mm_cvtepu8_epi32(_mm_cvtsi32_si128(static_cast<int>(bytes)));
-}
-
 // Two neighbouring pixels, widened to 32-bit lanes.
 ORVENTO_AVX2_INLINE __m256i pixelPairAvx2(const std::uint16_t *p)
 {
@@ -239,7 +202,7 @@ template <typename Value> ORVENTO_AVX2_INLINE __m128i runSumAvx2(const Value *p,
         pairs = _mm256_add_epi32(pairs, pixelPairAvx2(p + i * kChannels));
     __m128i sum = _mm_add_epi32(_mm256_castsi256_si128(pairs), _mm256_extracti128_si256(pairs, 1));
     if (i < count)
-        sum = _mm_add_epi32(sum, pixelAvx2(p + i * kChannels));
+        sum = _mm_add_epi32(sum, pixelAt(p + i * kChannels));
     return sum;
 }
 
@@ -247,13 +210,8 @@ template <typename Value> ORVENTO_AVX2_INLINE __m128i runSumAvx2(const Value *p,
 template <typename Value>
 ORVENTO_AVX2_INLINE __m128i acrossAvx2(const Value *row, const ColumnSpan &span, __m128i wholeWeight)
 {
-    const __m128i whole
-        = runSumAvx2(row + std::size_t { span.wholeBegin } * kChannels, span.wholeEnd - span.wholeBegin);
-    const __m128i left = _mm_mullo_epi32(
-        pixelAvx2(row + std::size_t { span.left } * kChannels), _mm_set1_epi32(static_cast<int>(span.leftWeight)));
-    const __m128i right = _mm_mullo_epi32(
-        pixelAvx2(row + std::size_t { span.right } * kChannels), _mm_set1_epi32(static_cast<int>(span.rightWeight)));
-    return _mm_add_epi32(_mm_mullo_epi32(whole, wholeWeight), _mm_add_epi32(left, right));
+    return across(row, span,
+        runSumAvx2(row + std::size_t { span.wholeBegin } * kChannels, span.wholeEnd - span.wholeBegin), wholeWeight);
 }
 
 // 32-bit lanes times a 32-bit weight, as four 64-bit lanes in channel order.
@@ -297,10 +255,10 @@ ORVENTO_AVX2 void rowPassAvx2(const RowPass &pass)
     }
 }
 
-bool runsSse2()
+bool runsSse41()
 {
     __builtin_cpu_init();
-    return __builtin_cpu_supports("sse2");
+    return __builtin_cpu_supports("sse4.1");
 }
 
 bool runsAvx2()
@@ -309,14 +267,14 @@ bool runsAvx2()
     return __builtin_cpu_supports("avx2");
 }
 
-constexpr Kernels kSse2 { "sse2", runsSse2, addRowsSse2, rowPassSse2 };
+constexpr Kernels kSse41 { "sse41", runsSse41, addRowsSse41, rowPassSse41 };
 constexpr Kernels kAvx2 { "avx2", runsAvx2, addRowsAvx2, rowPassAvx2 };
 
 } // namespace
 
-const Kernels *sse2Kernels()
+const Kernels *sse41Kernels()
 {
-    return &kSse2;
+    return &kSse41;
 }
 
 const Kernels *avx2Kernels()
@@ -330,7 +288,7 @@ const Kernels *avx2Kernels()
 
 namespace formats::scaling {
 
-const Kernels *sse2Kernels()
+const Kernels *sse41Kernels()
 {
     return nullptr;
 }
