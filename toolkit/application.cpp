@@ -107,6 +107,10 @@ void TApplication::ShowException(const Exception &failure)
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     lastErrorText_ = text;
     ++errorBoxesShown_;
+    if (OnException) {
+        OnException(failure);
+        return;
+    }
 
     QPointer<QWidget> active = QApplication::activeWindow();
     QMessageBox box(QMessageBox::Critical, toQt(title_), text, QMessageBox::Ok, active);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,8 +53,13 @@ public:
     void Minimize();
 
     // The standard error box: title as caption, stop icon, OK only; the
-    // window that was active is active again afterwards.
+    // window that was active is active again afterwards. With OnException
+    // set, the failure goes there instead and no box opens.
     void ShowException(const Exception &failure);
+
+    // Takes every reported failure in place of the error box; the brochure
+    // leaves it unset, orvento-check records the failures with it.
+    std::function<void(const Exception &failure)> OnException;
 
     // Text of the error box last shown, for the record (tests read it).
     const QString &lastErrorText() const { return lastErrorText_; }
