@@ -54,17 +54,32 @@ Decoder *decoderOf(j_common_ptr info)
     return static_cast<Decoder *>(info->client_data);
 }
 
+thread_local JpegWarningCollector *activeCollector = nullptr;
+
+std::string messageText(j_common_ptr info)
+{
+    std::array<char, JMSG_LENGTH_MAX> text {};
+    info->err->format_message(info, text.data());
+    return text.data();
+}
+
 void onErrorExit(j_common_ptr info)
 {
+    if (activeCollector)
+        activeCollector->setErrorText(messageText(info));
     Decoder *decoder = decoderOf(info);
     decoder->failure = info->err->msg_code;
     std::longjmp(decoder->jump, 1);
 }
 
-// Warnings (corrupt data, a missing end marker) and trace messages are
-// ignored: the decoder repairs what it can and the picture is shown.
-void onEmitMessage(j_common_ptr, int)
+// Warnings (corrupt data, a missing end marker) go to a collector when one
+// lives, and are otherwise ignored: the decoder repairs what it can and the
+// picture is shown. Trace messages are always ignored.
+void onEmitMessage(j_common_ptr info, int level)
 {
+    if (level >= 0 || !activeCollector)
+        return;
+    activeCollector->add({ classicJpegMessageCode(info->err->msg_code), messageText(info) });
 }
 void onOutputMessage(j_common_ptr)
 {
@@ -235,6 +250,26 @@ int classicJpegMessageCode(int libjpegCode)
     // The classic table has no struct-size message; every later entry sits
     // one place earlier there.
     return libjpegCode > JERR_BAD_STRUCT_SIZE ? libjpegCode - 1 : libjpegCode;
+}
+
+JpegWarningCollector::JpegWarningCollector()
+    : outer_(activeCollector)
+{
+    activeCollector = this;
+}
+
+JpegWarningCollector::~JpegWarningCollector()
+{
+    activeCollector = outer_;
+}
+
+void JpegWarningCollector::add(JpegWarning warning)
+{
+    // A damaged file repeats its warning once per damaged segment.
+    for (const JpegWarning &known : warnings_)
+        if (known.code == warning.code)
+            return;
+    warnings_.push_back(std::move(warning));
 }
 
 JpegHeader readJpegHeader(std::span<const std::uint8_t> bytes)

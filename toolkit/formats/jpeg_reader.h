@@ -4,6 +4,8 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
+#include <vector>
 
 namespace formats {
 
@@ -32,5 +34,36 @@ Raster decodeJpegScaled(std::span<const std::uint8_t> bytes, int width, int heig
 
 // The classic (release 6a) number of a libjpeg-turbo message code.
 int classicJpegMessageCode(int libjpegCode);
+
+// A warning of the decoder: the data are damaged but it repairs what it can
+// (a file cut short is filled with grey). The brochure ignores warnings.
+struct JpegWarning {
+    int code = 0; // classic numbering
+    std::string text; // libjpeg's own words
+};
+
+// While one lives, the decodes on its thread record in it their warnings
+// (each kind once, in the order met) and the words of the error that
+// stopped the last of them; none live in the brochure.
+class JpegWarningCollector {
+public:
+    JpegWarningCollector();
+    ~JpegWarningCollector();
+    JpegWarningCollector(const JpegWarningCollector &) = delete;
+    JpegWarningCollector &operator=(const JpegWarningCollector &) = delete;
+
+    const std::vector<JpegWarning> &warnings() const { return warnings_; }
+    void add(JpegWarning warning);
+
+    // libjpeg's words for the failure, placeholders filled in ("Not a JPEG
+    // file: starts with 0x42 0x4d"); empty when none failed.
+    const std::string &errorText() const { return errorText_; }
+    void setErrorText(std::string text) { errorText_ = std::move(text); }
+
+private:
+    JpegWarningCollector *outer_;
+    std::vector<JpegWarning> warnings_;
+    std::string errorText_;
+};
 
 } // namespace formats
