@@ -297,8 +297,6 @@ PhotoSpec photoSpec(int index, const std::string &caption)
                                       : kSmall[static_cast<std::size_t>(index) % kSmall.size()];
     spec.width = size[0];
     spec.height = size[1];
-    if (spec.subject == Subject::BellTower) // looking up at a tower: portrait
-        std::swap(spec.width, spec.height);
     spec.progressive = index % 2 == 1;
     return spec;
 }
