@@ -67,6 +67,9 @@ public:
     // The fill without showing.
     void fill(int tag);
 
+    // The slideshow's steps as they write to this window's controls.
+    catalogue::SlideshowTarget &slideshow() { return *page_; }
+
     void Action1Execute(vcl::TObject *Sender);
     void Action2Execute(vcl::TObject *Sender);
     void SpeedButton1Click(vcl::TObject *Sender);

@@ -48,7 +48,7 @@ contents)
     root="$scratch/root"
     for f in usr/bin/orvento usr/bin/orvento-check \
         usr/share/man/man1/orvento.1.gz usr/share/man/man1/orvento-check.1.gz \
-        usr/share/doc/orvento/copyright usr/share/doc/orvento/changelog.gz \
+        usr/share/doc/orvento/copyright usr/share/doc/orvento/changelog.gz usr/share/doc/orvento/data-files.md \
         usr/share/applications/$app_id.desktop usr/share/metainfo/$app_id.metainfo.xml \
         usr/share/icons/hicolor/scalable/apps/orvento.svg; do
         [ -f "$root/$f" ] || fail "missing /$f"

@@ -1,83 +1,194 @@
-// orvento-check [FOLDER]: checks that every data file the brochure's
-// catalogues name is in FOLDER (default: the current folder) and loads with
-// the brochure's own readers. One line per problem on standard output,
-// "<file>: <the error box's text>", then a summary; exit code 0 when all is
-// well, 1 when anything is wrong, 2 when the folder cannot be checked.
+// orvento-check [--preview OUTDIR] [FOLDER] | --list: checks that every data
+// file the brochure's catalogues name is in FOLDER and will look right,
+// running each through the brochure's own windows off screen. One line per
+// problem on standard output, then a summary.
 
+#include "toolkit/application.h"
+#include "toolkit/rtl/data_file.h"
 #include "toolkit/rtl/text.h"
-#include "tools/check/data_set_check.h"
+#include "tools/check/brochure_check.h"
+#include "tools/check/data_set.h"
 #include "tools/check/progress_bar.h"
 
+#include <QImage>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <unistd.h>
 
 namespace {
 
-constexpr const char *kUsage = "usage: orvento-check [FOLDER]\n"
-                               "Checks that the brochure's data files in FOLDER (default: the current folder)\n"
-                               "are all there and load as the brochure loads them. Prints one line per\n"
-                               "problem and a summary; exits with 0 when all is well, 1 otherwise.\n";
+constexpr int kAllWell = 0;
+constexpr int kErrors = 1;
+constexpr int kUsage = 2;
+constexpr int kWarningsOnly = 3;
+
+const std::string kHelp = "usage: orvento-check [--preview OUTDIR] [FOLDER]\n"
+                          "       orvento-check --list\n"
+                          "Checks that the brochure's 86 data files in FOLDER are all there and will look\n"
+                          "right, running each through the brochure's own windows off screen: pictures\n"
+                          "decoded and scaled to their frames, descriptions laid out in the real box.\n"
+                          "Without FOLDER: the current folder when it holds any of the data files, else\n"
+                          "the data folder " ORVENTO_SITE_DATA_DIR ".\n"
+                          "Prints one line per problem: the file, error or warning, the error box's exact\n"
+                          "text where there is one, what the visitor would see and what to do; then a\n"
+                          "summary.\n"
+                          "\n"
+                          "  --preview OUTDIR  also draw each town's page as a visitor first sees it\n"
+                          "                    (OUTDIR/town-01.png .. town-13.png) and a contact sheet of\n"
+                          "                    all photos in their frame, problems marked (photos.png)\n"
+                          "  --list            print the 86 file names with kind, town and caption\n"
+                          "  -h, --help        print this help\n"
+                          "\n"
+                          "Exit status: 0 all well, 1 errors, 2 the folder cannot be opened or the\n"
+                          "command line is wrong, 3 warnings only.\n";
+
+struct Options {
+    bool list = false;
+    std::optional<std::filesystem::path> preview;
+    std::optional<std::string> folder;
+};
+
+// Parses the command line; returns an exit code when there is nothing to
+// check.
+std::optional<int> parse(int argc, char **argv, Options &options)
+{
+    bool optionsEnd = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!optionsEnd && (arg == "-h" || arg == "--help")) {
+            std::fputs(kHelp.c_str(), stdout);
+            return kAllWell;
+        }
+        if (!optionsEnd && arg == "--") {
+            optionsEnd = true;
+        } else if (!optionsEnd && arg == "--list") {
+            options.list = true;
+        } else if (!optionsEnd && arg == "--preview") {
+            if (++i == argc) {
+                std::fprintf(stderr, "orvento-check: --preview needs an output folder\n%s", kHelp.c_str());
+                return kUsage;
+            }
+            options.preview = std::filesystem::absolute(argv[i]);
+        } else if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
+            std::fprintf(stderr, "orvento-check: unknown option %s\n%s", arg.c_str(), kHelp.c_str());
+            return kUsage;
+        } else if (options.folder) {
+            std::fputs(kHelp.c_str(), stderr);
+            return kUsage;
+        } else {
+            options.folder = arg;
+        }
+    }
+    return std::nullopt;
+}
+
+// The width a terminal gives UTF-8 text: one column per code point.
+std::size_t columns(const std::string &utf8)
+{
+    std::size_t n = 0;
+    for (const char c : utf8)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
+}
+
+std::string padded(const std::string &utf8, std::size_t width)
+{
+    return utf8 + std::string(width > columns(utf8) ? width - columns(utf8) : 0, ' ');
+}
+
+void printList()
+{
+    for (const datacheck::DataFile &file : datacheck::catalogueFiles()) {
+        const std::string kind = datacheck::kindLabel(file);
+        std::string line = padded(vcl::cp1251ToUtf8(file.name), 30) + padded(kind, 15)
+            + padded(vcl::cp1251ToUtf8(datacheck::townName(file.town)), 22) + vcl::cp1251ToUtf8(file.caption);
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        std::printf("%s\n", line.c_str());
+    }
+}
+
+// The folder the brochure would read: the current one when it holds any
+// data file, else the data folder the menu entry starts the brochure in.
+std::string defaultFolder()
+{
+    for (const datacheck::DataFile &file : datacheck::catalogueFiles())
+        if (vcl::resolveDataFile(file.name))
+            return ".";
+    return ORVENTO_SITE_DATA_DIR;
+}
+
+bool writePreview(const std::filesystem::path &out, datacheck::BrochureCheck &check,
+    const std::vector<datacheck::FileReport> &reports)
+{
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    bool ok = !ec;
+    for (int tag = 1; ok && tag <= 13; ++tag) {
+        char name[32];
+        std::snprintf(name, sizeof name, "town-%02d.png", tag);
+        ok = check.townPage(tag).save(QString::fromStdString((out / name).string()), "PNG");
+    }
+    ok = ok && check.contactSheet(reports).save(QString::fromStdString((out / "photos.png").string()), "PNG");
+    if (!ok)
+        std::fprintf(stderr, "orvento-check: cannot write the preview into %s\n", out.c_str());
+    return ok;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    std::string folder = ".";
-    int positional = 0;
-    bool optionsEnd = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!optionsEnd && (arg == "-h" || arg == "--help")) {
-            std::fputs(kUsage, stdout);
-            return 0;
-        }
-        if (!optionsEnd && arg == "--") {
-            optionsEnd = true;
-            continue;
-        }
-        if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "orvento-check: unknown option %s\n%s", arg.c_str(), kUsage);
-            return 2;
-        }
-        if (++positional > 1) {
-            std::fputs(kUsage, stderr);
-            return 2;
-        }
-        folder = arg;
+    Options options;
+    if (const std::optional<int> code = parse(argc, argv, options))
+        return *code;
+    if (options.list) {
+        printList();
+        return kAllWell;
     }
 
     // The brochure resolves its file names against its working directory.
+    const std::string folder = options.folder.value_or(defaultFolder());
     if (::chdir(folder.c_str()) != 0) {
         std::fprintf(stderr, "orvento-check: cannot open the folder %s: %s\n", folder.c_str(), std::strerror(errno));
-        return 2;
+        return kUsage;
     }
     std::error_code ec;
     const std::string shownFolder = std::filesystem::current_path(ec).string();
 
+    const auto application = datacheck::openBrochureOffscreen(argc, argv);
+    datacheck::BrochureCheck check;
+
     const std::vector<datacheck::DataFile> files = datacheck::catalogueFiles();
     datacheck::ProgressBar bar(stderr, static_cast<int>(files.size()));
-    int problems = 0;
-    for (std::size_t i = 0; i < files.size(); ++i) {
-        const std::string name = vcl::cp1251ToUtf8(files[i].name);
-        bar.show(static_cast<int>(i), name);
-        if (const auto problem = datacheck::checkFile(files[i])) {
-            ++problems;
-            bar.clear();
-            std::printf("%s: %s\n", name.c_str(), problem->c_str());
-            std::fflush(stdout);
-        }
-    }
+    const std::vector<datacheck::FileReport> reports = check.run(
+        files, [&](int done, const std::string &name) { bar.show(done, name); }, options.preview.has_value());
     bar.clear();
 
+    int errors = 0;
+    int warnings = 0;
+    for (const datacheck::FileReport &report : reports) {
+        for (const datacheck::Finding &finding : report.findings) {
+            (finding.severity == datacheck::Finding::Severity::Error ? errors : warnings) += 1;
+            std::printf("%s\n", datacheck::reportLine(report.file, finding).c_str());
+        }
+    }
     const std::string where = ec ? folder : shownFolder;
-    if (problems == 0)
+    if (errors == 0 && warnings == 0)
         std::printf("%zu files checked in %s: all present and readable.\n", files.size(), where.c_str());
     else
-        std::printf("%zu files checked in %s: %d %s.\n", files.size(), where.c_str(), problems,
-            problems == 1 ? "problem" : "problems");
-    return problems == 0 ? 0 : 1;
+        std::printf("%zu files checked in %s: %d %s, %d %s.\n", files.size(), where.c_str(), errors,
+            errors == 1 ? "error" : "errors", warnings, warnings == 1 ? "warning" : "warnings");
+    std::fflush(stdout);
+
+    if (options.preview) {
+        if (!writePreview(*options.preview, check, reports))
+            return kUsage;
+        std::printf("Preview: the 13 town pages and the photo sheet in %s.\n", options.preview->c_str());
+    }
+    return errors ? kErrors : warnings ? kWarningsOnly : kAllWell;
 }

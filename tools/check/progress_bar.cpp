@@ -36,8 +36,10 @@ void ProgressBar::show(int done, const std::string &current)
         return;
     constexpr int kBarWidth = 30;
     const int filled = static_cast<int>(static_cast<long long>(kBarWidth) * done / total_);
-    std::string line = "[" + std::string(filled, '#') + std::string(kBarWidth - filled, '.') + "] "
-        + std::to_string(done) + "/" + std::to_string(total_) + " ";
+    std::string line(1, '[');
+    line.append(static_cast<std::size_t>(filled), '#');
+    line.append(static_cast<std::size_t>(kBarWidth - filled), '.');
+    line += "] " + std::to_string(done) + "/" + std::to_string(total_) + " ";
     // Never wider than the terminal: a wrapped bar cannot be redrawn in place.
     const std::size_t room = static_cast<std::size_t>(std::max(terminalColumns(::fileno(stream_)) - 1, 0));
     line += current;
