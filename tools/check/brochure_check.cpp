@@ -270,11 +270,8 @@ std::vector<FileReport> BrochureCheck::run(
         else
             checkDescription(report);
     }
-    for (auto &[tag, photos] : photosByTown) {
-        progress(done, utf8(photos.front()->file.name));
-        checkPhotosOfTown(tag, photos, keepTiles);
-        done += static_cast<int>(photos.size());
-    }
+    for (auto &[tag, photos] : photosByTown)
+        checkPhotosOfTown(tag, photos, keepTiles, [&](const DataFile &file) { progress(done++, utf8(file.name)); });
 
     // Names that differ only in letter case: with the exact name absent,
     // the brochure guesses between none of them.
@@ -383,7 +380,8 @@ void BrochureCheck::checkDescription(FileReport &report)
     }
 }
 
-void BrochureCheck::checkPhotosOfTown(int tag, std::vector<FileReport *> &photos, bool keepTiles)
+void BrochureCheck::checkPhotosOfTown(
+    int tag, std::vector<FileReport *> &photos, bool keepTiles, const std::function<void(const DataFile &)> &before)
 {
     catalogue::TownRecord record;
     vcl::guarded([&] { record = catalogue::townRecord(Form1->ListBox1->Items(), tag); });
@@ -393,6 +391,7 @@ void BrochureCheck::checkPhotosOfTown(int tag, std::vector<FileReport *> &photos
     for (std::size_t i = 0; i < photos.size(); ++i) {
         FileReport &report = *photos[i];
         const DataFile &file = report.file;
+        before(file);
         takeFailures();
         // Warnings come from the header, read at load, and from the decode
         // at the first paint.

@@ -65,7 +65,8 @@ private:
     std::vector<std::string> takeFailures();
     void checkArms(FileReport &report);
     void checkDescription(FileReport &report);
-    void checkPhotosOfTown(int tag, std::vector<FileReport *> &photos, bool keepTiles);
+    void checkPhotosOfTown(int tag, std::vector<FileReport *> &photos, bool keepTiles,
+        const std::function<void(const DataFile &)> &before);
 
     std::vector<std::string> failures_; // error box texts, UTF-8
     std::map<std::string, QImage> tiles_; // by file name

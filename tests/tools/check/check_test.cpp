@@ -1,13 +1,21 @@
-// orvento-check on copies of the demo data set: a complete set passes, and
-// damaged sets list exactly their damaged files with the texts the
-// brochure's error box shows, in catalogue order.
+// orvento-check on copies of the demo data set, run as its users run it: a
+// complete set passes; each fault, made in a fresh copy, is listed as its
+// error or warning with the exit code it calls for; --list and the data
+// files page match the catalogue; --preview draws the pages and the sheet.
 
+#include "catalogue/catalogue.h"
 #include "toolkit/formats/jpeg_reader.h"
+#include "toolkit/formats/raster.h"
+#include "toolkit/rtl/text.h"
+#include "tools/imagewrite/image_writer.h"
 
+#include <QImage>
+#include <QString>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <sstream>
@@ -45,43 +53,114 @@ void writeBytes(const fs::path &path, const std::vector<std::uint8_t> &bytes)
         .write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
+void writeText(const fs::path &path, const std::string &text)
+{
+    writeBytes(path, { text.begin(), text.end() });
+}
+
+// Output of a shell command, and its exit code.
+std::pair<int, std::string> shell(const std::string &command)
+{
+    std::string text;
+    FILE *out = ::popen(command.c_str(), "r");
+    if (!out)
+        return { -1, text };
+    std::array<char, 4096> buffer {};
+    while (const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), out))
+        text.append(buffer.data(), n);
+    const int status = ::pclose(out);
+    return { WIFEXITED(status) ? WEXITSTATUS(status) : -1, text };
+}
+
+std::vector<std::string> splitLines(const std::string &text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line);
+    return lines;
+}
+
+// Whether `line` matches `pattern`, where '*' stands for any text.
+bool matches(const std::string &line, const std::string &pattern)
+{
+    std::size_t at = 0;
+    std::size_t start = 0;
+    bool first = true;
+    while (true) {
+        const std::size_t star = pattern.find('*', start);
+        const std::string piece = pattern.substr(start, star == std::string::npos ? std::string::npos : star - start);
+        if (first) {
+            if (line.compare(0, piece.size(), piece) != 0)
+                return false;
+            at = piece.size();
+        } else if (star == std::string::npos) {
+            return line.size() >= at + piece.size()
+                && line.compare(line.size() - piece.size(), piece.size(), piece) == 0;
+        } else {
+            const std::size_t found = line.find(piece, at);
+            if (found == std::string::npos)
+                return false;
+            at = found + piece.size();
+        }
+        if (star == std::string::npos)
+            return at == line.size();
+        start = star + 1;
+        first = false;
+    }
+}
+
+formats::Raster flat(int width, int height)
+{
+    formats::Raster raster;
+    raster.width = width;
+    raster.height = height;
+    raster.pixels.assign(static_cast<std::size_t>(width) * height, 0xFF336699u);
+    return raster;
+}
+
+std::string cp1251FileAsUtf8(const fs::path &path)
+{
+    return vcl::cp1251ToUtf8(readAll(path));
+}
+
 class CheckerTest : public testing::Test {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(fs::is_directory(kDemoData)) << "build the demo-data target first";
-        folder_ = fs::temp_directory_path()
+        base_ = fs::temp_directory_path()
             / ("orvento-check-" + std::to_string(::getpid()) + "-"
                 + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(folder_);
-        fs::copy(kDemoData, folder_, fs::copy_options::recursive);
+        fs::remove_all(base_);
+        fs::create_directories(base_);
+        folder_ = freshCopy("data");
     }
-    void TearDown() override { fs::remove_all(folder_); }
+    void TearDown() override { fs::remove_all(base_); }
+
+    // A fresh copy of the demo set, in the test's own scratch folder.
+    fs::path freshCopy(const std::string &name) const
+    {
+        const fs::path folder = base_ / name;
+        fs::remove_all(folder);
+        fs::copy(kDemoData, folder, fs::copy_options::recursive);
+        return folder;
+    }
 
     // Runs the checker from `cwd` with `args` (already quoted for the shell).
     CheckRun check(const fs::path &cwd, const std::string &args = {}) const
     {
-        const fs::path errors = folder_.string() + ".stderr";
-        const std::string command
-            = "cd '" + cwd.string() + "' && '" ORVENTO_CHECK_BINARY "' " + args + " 2>'" + errors.string() + "'";
+        const fs::path errors = base_ / "stderr";
+        const auto [code, out]
+            = shell("cd '" + cwd.string() + "' && '" ORVENTO_CHECK_BINARY "' " + args + " 2>'" + errors.string() + "'");
         CheckRun run;
-        FILE *out = ::popen(command.c_str(), "r");
-        if (!out)
-            return run;
-        std::string text;
-        std::array<char, 4096> buffer {};
-        while (const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), out))
-            text.append(buffer.data(), n);
-        const int status = ::pclose(out);
-        run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        std::istringstream lines(text);
-        for (std::string line; std::getline(lines, line);)
-            run.lines.push_back(line);
+        run.exitCode = code;
+        run.lines = splitLines(out);
         run.errors = readAll(errors);
-        fs::remove(errors);
         return run;
     }
 
+    fs::path base_;
     fs::path folder_;
 };
 
@@ -92,89 +171,298 @@ TEST_F(CheckerTest, CompleteDemoSetPassesFromTheCurrentFolder)
     EXPECT_EQ(run.exitCode, 0);
     ASSERT_EQ(run.lines.size(), 1u);
     EXPECT_EQ(run.lines[0], "86 files checked in " + fs::canonical(folder_).string() + ": all present and readable.");
-    EXPECT_EQ(run.errors, ""); // no progress bar when standard error is no terminal
+    EXPECT_EQ(run.errors, ""); // no progress bar when standard error is no terminal, no notes from Qt
 }
 
-TEST_F(CheckerTest, MissingFileTruncatedBitmapAndBrokenJpegAreListedExactly)
+// The first scan of `photo` asks for a Huffman table the file never
+// defines: the header reads fine, only the decode at the first paint fails.
+void undefineHuffmanTable(const fs::path &photo)
 {
-    fs::remove(folder_ / "yar.txt");
-
-    std::vector<std::uint8_t> arms = readBytes(folder_ / "gerb_rostov.bmp");
-    arms.resize(arms.size() / 2);
-    writeBytes(folder_ / "gerb_rostov.bmp", arms);
-
-    // The first scan asks for a Huffman table the file never defines: the
-    // header reads fine, only a full decode meets the fault.
-    std::vector<std::uint8_t> photo = readBytes(folder_ / "Uspen.jpg");
+    std::vector<std::uint8_t> bytes = readBytes(photo);
     std::size_t sos = 0;
-    while (sos + 1 < photo.size() && !(photo[sos] == 0xFF && photo[sos + 1] == 0xDA))
+    while (sos + 1 < bytes.size() && !(bytes[sos] == 0xFF && bytes[sos + 1] == 0xDA))
         ++sos;
-    ASSERT_LT(sos + 6, photo.size());
-    photo[sos + 6] = 0x33; // first component: DC and AC tables 3
-    writeBytes(folder_ / "Uspen.jpg", photo);
-    ASSERT_NO_THROW(formats::readJpegHeader(photo));
+    ASSERT_LT(sos + 6, bytes.size());
+    bytes[sos + 6] = 0x33; // first component: DC and AC tables 3
+    writeBytes(photo, bytes);
+    ASSERT_NO_THROW(formats::readJpegHeader(bytes));
+}
 
-    const CheckRun run = check(folder_.parent_path(), "'" + folder_.filename().string() + "'");
-    EXPECT_EQ(run.exitCode, 1);
-    const std::vector<std::string> expected = {
-        "yar.txt: Cannot open file yar.txt.",
-        "gerb_rostov.bmp: Stream read error.",
-        "Uspen.jpg: JPEG error #49.",
-        "86 files checked in " + fs::canonical(folder_).string() + ": 3 problems.",
+struct FaultCase {
+    const char *fault;
+    std::function<void(const fs::path &folder)> make;
+    std::vector<std::string> lines; // problem lines, '*' for any text
+    int exitCode;
+};
+
+TEST_F(CheckerTest, EachFaultIsListedAsItsErrorOrWarning)
+{
+    const std::string bomFix = " Save it again as plain text in the Windows Cyrillic code page (cp1251), or as RTF.";
+    const std::vector<FaultCase> cases = {
+        { "missing description", [](const fs::path &d) { fs::remove(d / "yar.txt"); },
+            { "yar.txt: error: Cannot open file yar.txt. Pressing Ярославль shows this error box, and the town's page "
+              "does not open. Put the file in the folder, named exactly so." },
+            1 },
+        { "bitmap cut short",
+            [](const fs::path &d) {
+                std::vector<std::uint8_t> arms = readBytes(d / "gerb_rostov.bmp");
+                arms.resize(arms.size() / 2);
+                writeBytes(d / "gerb_rostov.bmp", arms);
+            },
+            { "gerb_rostov.bmp: error: Stream read error. Pressing Ростов shows this error box, and the town's page "
+              "does not open. The file is shorter than its own header says, as when a copy is cut short: copy it "
+              "again." },
+            1 },
+        { "JPEG that fails at its first paint", [](const fs::path &d) { undefineHuffmanTable(d / "Uspen.jpg"); },
+            { "Uspen.jpg: error: JPEG error #49. Stepping to photo 2 of 5 of Ростов shows this error box, and the "
+              "photo area stays blank. JPEG error #49 is the decoder's message \"Huffman table 0x03 was not "
+              "defined\": the file is damaged or of a kind the brochure cannot show. Save the photo again as a "
+              "baseline JPEG." },
+            1 },
+        { "not a JPEG at all",
+            [](const fs::path &d) {
+                fs::copy_file(d / "U-gerb.bmp", d / "press.jpg", fs::copy_options::overwrite_existing);
+            },
+            { "press.jpg: error: JPEG error #52. Stepping to photo 2 of 2 of Александров shows this error box, and "
+              "the former photo stays. JPEG error #52 is the decoder's message \"Not a JPEG file: starts with 0x42 "
+              "0x4d\": the file does not begin as a JPEG image does; it is another kind of file named .jpg, or "
+              "damaged. Save the photo again as JPEG." },
+            1 },
+        { "empty files",
+            [](const fs::path &d) {
+                writeBytes(d / "Xram_Leto.jpg", {});
+                writeBytes(d / "kal.txt", {});
+                writeBytes(d / "kaljazin_gerb.bmp", {});
+            },
+            { "kal.txt: error: The file is empty: the visitor sees an empty description. Supply the real text.",
+                "kaljazin_gerb.bmp: error: The file is empty: the visitor sees a blank coat of arms. Supply the real "
+                "picture.",
+                "Xram_Leto.jpg: error: JPEG error #41. Pressing Калязин shows this error box, and the town's page does "
+                "not open. JPEG error #41 is the decoder's message \"Empty input file\": the file holds no image data. "
+                "Supply the real photo." },
+            1 },
+        { "photo cut to a fifth",
+            [](const fs::path &d) {
+                std::vector<std::uint8_t> photo = readBytes(d / "Kreml_oz.jpg");
+                photo.resize(photo.size() / 5);
+                writeBytes(d / "Kreml_oz.jpg", photo);
+            },
+            { "Kreml_oz.jpg: warning: The JPEG decoder warns \"Premature end of JPEG file\": the file is cut short, "
+              "and the visitor sees the photo unfinished: grey from where its data end, or coarse all over in a "
+              "progressive JPEG. Copy it again." },
+            3 },
+        { "photo with a run of zero bytes",
+            [](const fs::path &d) {
+                std::vector<std::uint8_t> photo = readBytes(d / "spaso_preobrazh.jpg");
+                std::fill_n(photo.begin() + static_cast<std::ptrdiff_t>(photo.size() / 2), 4000, 0);
+                writeBytes(d / "spaso_preobrazh.jpg", photo);
+            },
+            { "spaso_preobrazh.jpg: warning: The JPEG decoder warns \"Corrupt JPEG data: *\": the data are damaged, "
+              "and the visitor sees the photo partly grey or smeared from the damage on. Export the photo again." },
+            3 },
+        { "description saved as UTF-8",
+            [](const fs::path &d) { writeText(d / "ugl.txt", cp1251FileAsUtf8(d / "ugl.txt")); },
+            { "ugl.txt: warning: The description is saved as UTF-8, not in the Windows Cyrillic code page (cp1251): "
+              "the visitor sees garbled letters (\"РЈРіР»РёС‡*\")."
+                + bomFix },
+            3 },
+        { "description with a UTF-8 byte-order mark",
+            [](const fs::path &d) { writeText(d / "alex.txt", "\xEF\xBB\xBF" + cp1251FileAsUtf8(d / "alex.txt")); },
+            { "alex.txt: warning: The description begins with a UTF-8 byte-order mark, saved as UTF-8 rather than in "
+              "cp1251: the visitor sees \"п»ї\" before the text and garbled letters (\"Р*\")."
+                + bomFix },
+            3 },
+        { "description saved as UTF-16",
+            [](const fs::path &d) {
+                const std::u16string text
+                    = u'\xFEFF' + QString::fromStdString(cp1251FileAsUtf8(d / "pyar.txt")).toStdU16String();
+                std::vector<std::uint8_t> bytes;
+                for (const char16_t c : text) {
+                    bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+                    bytes.push_back(static_cast<std::uint8_t>(c >> 8));
+                }
+                writeBytes(d / "pyar.txt", bytes);
+            },
+            { "pyar.txt: error: Failed to Load Stream. Pressing Переславль-Залесский shows this error box, and the "
+              "town's page does not open. The description reads neither as rich text nor as plain text (it holds "
+              "zero bytes, as text saved as UTF-16 or \"Unicode\" does): save it as plain text in the Windows "
+              "Cyrillic code page (cp1251), or as RTF." },
+            1 },
+        { "rich text behind a blank",
+            [](const fs::path &d) {
+                writeText(d / "sp.txt", "\r\n" + readAll(d / "sp.txt"));
+                ASSERT_EQ(readAll(d / "sp.txt").substr(2, 5), "{\\rtf");
+            },
+            { "sp.txt: warning: The description looks like rich text, but the box cannot read it as such "
+              "(something comes before \"{\\rtf\" at its start: a byte-order mark or blanks), so it is shown as "
+              "plain text: the visitor sees the RTF codes (\"{\\rtf1...\"). Save it again as RTF from a word "
+              "processor." },
+            3 },
+        { "coat of arms far too small",
+            [](const fs::path &d) { writeBytes(d / "U-gerb.bmp", imagewrite::bmp24(flat(20, 22))); },
+            { "U-gerb.bmp: warning: The coat of arms is 20 x 22 pixels, stretched to 114 x 125 in its frame: the "
+              "visitor sees it blurred and blocky. Supply it at least 114 x 125." },
+            3 },
+        { "photo far from the frame's proportions",
+            [](const fs::path &d) { writeBytes(d / "alex_mon.jpg", imagewrite::jpeg(flat(900, 200))); },
+            { "alex_mon.jpg: warning: The photo is stretched from 900 x 200 (4.50:1) into a frame of 285 x 225 "
+              "(1.27:1) without keeping its proportions: the visitor sees it squeezed from the sides. Crop it to "
+              "about the frame's proportions." },
+            3 },
+        { "two names that differ only in case",
+            [](const fs::path &d) {
+                fs::rename(d / "Avraam_m.jpg", d / "AVRAAM_M.JPG");
+                fs::copy_file(d / "AVRAAM_M.JPG", d / "avraam_m.jpg");
+            },
+            { "Avraam_m.jpg: error: Cannot open file Avraam_m.jpg. Two files differ from this name only in letter "
+              "case (AVRAAM_M.JPG, avraam_m.jpg): the brochure takes neither. Keep one of them, named exactly so." },
+            1 },
+        { "the exact name and a case twin",
+            [](const fs::path &d) { fs::copy_file(d / "gus_gerb.bmp", d / "GUS_GERB.BMP"); },
+            { "gus_gerb.bmp: warning: The folder also holds GUS_GERB.BMP, whose name differs only in letter case: "
+              "the brochure uses gus_gerb.bmp, but copied to a USB stick or a Windows machine the two collide. "
+              "Remove the other." },
+            3 },
+        // The brochure finds the one file whose name differs only in case.
+        { "a name in other letter case", [](const fs::path &d) { fs::rename(d / "Uspen.jpg", d / "USPEN.JPG"); }, {},
+            0 },
     };
-    EXPECT_EQ(run.lines, expected);
+    for (const FaultCase &c : cases) {
+        SCOPED_TRACE(c.fault);
+        const fs::path folder = freshCopy("fault");
+        c.make(folder);
+        const CheckRun run = check(base_, "fault");
+        EXPECT_EQ(run.exitCode, c.exitCode);
+        ASSERT_FALSE(run.lines.empty());
+        const std::vector<std::string> problems(run.lines.begin(), run.lines.end() - 1);
+        ASSERT_EQ(problems.size(), c.lines.size()) << testing::PrintToString(run.lines);
+        for (std::size_t i = 0; i < problems.size(); ++i)
+            EXPECT_TRUE(matches(problems[i], c.lines[i])) << problems[i] << "\n  expected: " << c.lines[i];
+        int errors = 0;
+        for (const std::string &line : problems)
+            errors += line.find(": error: ") != std::string::npos;
+        const int warnings = static_cast<int>(problems.size()) - errors;
+        if (!problems.empty()) {
+            EXPECT_EQ(run.lines.back(),
+                "86 files checked in " + fs::canonical(folder).string() + ": " + std::to_string(errors)
+                    + (errors == 1 ? " error, " : " errors, ") + std::to_string(warnings)
+                    + (warnings == 1 ? " warning." : " warnings."));
+        }
+    }
 }
 
-TEST_F(CheckerTest, NamesMatchWithoutCaseUnlessTwoFilesDifferOnlyInCase)
+TEST_F(CheckerTest, WithoutAFolderTheDataFolderIsCheckedWhenTheCurrentHoldsNoDataFiles)
 {
-    // The brochure finds "Uspen.jpg" as "USPEN.JPG" ...
-    fs::rename(folder_ / "Uspen.jpg", folder_ / "USPEN.JPG");
-    CheckRun run = check(folder_);
+    // The checker is built for the installed data folder; without the
+    // package there is none, and that is what it says.
+    const fs::path empty = base_ / "empty";
+    fs::create_directories(empty);
+    const CheckRun run = check(empty);
+    if (fs::is_directory(ORVENTO_SITE_DATA_DIR)) {
+        EXPECT_NE(run.lines.back().find(std::string(" checked in ") + ORVENTO_SITE_DATA_DIR), std::string::npos);
+    } else {
+        EXPECT_EQ(run.exitCode, 2);
+        EXPECT_NE(run.errors.find(std::string("cannot open the folder ") + ORVENTO_SITE_DATA_DIR), std::string::npos)
+            << run.errors;
+    }
+    // One data file is enough for the current folder to be the one.
+    fs::copy_file(folder_ / "yar.txt", empty / "yar.txt");
+    const CheckRun here = check(empty);
+    EXPECT_EQ(here.exitCode, 1);
+    EXPECT_EQ(here.lines.back(), "86 files checked in " + fs::canonical(empty).string() + ": 85 errors, 0 warnings.");
+}
+
+TEST_F(CheckerTest, ListNamesEveryCatalogueFileWithKindTownAndCaption)
+{
+    const CheckRun run = check(base_, "--list");
     EXPECT_EQ(run.exitCode, 0);
-    ASSERT_EQ(run.lines.size(), 1u);
-
-    // ... but does not guess between two such files.
-    fs::copy_file(folder_ / "USPEN.JPG", folder_ / "uspen.jpg");
-    run = check(folder_);
-    EXPECT_EQ(run.exitCode, 1);
-    ASSERT_EQ(run.lines.size(), 2u);
-    EXPECT_EQ(run.lines[0], "Uspen.jpg: Cannot open file Uspen.jpg.");
+    const std::vector<std::string> towns = catalogue::townCatalogueItems();
+    const std::vector<std::string> photos = catalogue::photoCatalogueItems();
+    std::vector<std::vector<std::string>> expected; // name, kind, town, caption
+    for (std::size_t t = 0; t < 13; ++t) {
+        const std::string town = vcl::cp1251ToUtf8(towns[6 * t + 3]);
+        expected.push_back({ towns[6 * t], "description", town, "" });
+        expected.push_back({ towns[6 * t + 1], "coat of arms", town, "" });
+    }
+    for (std::size_t t = 0; t < 13; ++t) {
+        const int n = std::stoi(towns[6 * t + 4]);
+        const int f = std::stoi(towns[6 * t + 5]);
+        for (int k = 1; k <= n; ++k) {
+            const auto item = static_cast<std::size_t>(f + 2 * (k - 1));
+            expected.push_back({ photos[item], "photo " + std::to_string(k) + " of " + std::to_string(n),
+                vcl::cp1251ToUtf8(towns[6 * t + 3]), vcl::cp1251ToUtf8(photos[item + 1]) });
+        }
+    }
+    ASSERT_EQ(run.lines.size(), 86u);
+    ASSERT_EQ(expected.size(), 86u);
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        const std::string &line = run.lines[i];
+        const auto &[name, kind, town, caption]
+            = std::tie(expected[i][0], expected[i][1], expected[i][2], expected[i][3]);
+        EXPECT_EQ(line.substr(0, name.size() + 1), name + " ") << line;
+        EXPECT_NE(line.find(" " + kind + " "), std::string::npos) << line;
+        EXPECT_NE(line.find(" " + town), std::string::npos) << line;
+        // Captions that end in a space lose it at the line's end only.
+        std::string shownCaption = caption;
+        while (!shownCaption.empty() && shownCaption.back() == ' ')
+            shownCaption.pop_back();
+        EXPECT_TRUE(line.ends_with(shownCaption)) << line;
+    }
 }
 
-TEST_F(CheckerTest, EmptyFilesAreProblemsThoughTheBrochureShowsThemBlank)
+TEST_F(CheckerTest, DataFilesPageIsTheOneTheCatalogueMakes)
 {
-    writeBytes(folder_ / "ugl.txt", {});
-    writeBytes(folder_ / "U-gerb.bmp", {});
-    const CheckRun run = check(folder_);
+    const auto [code, page] = shell("'" ORVENTO_DATA_FILES_DOC_BINARY "' 2>/dev/null");
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(page, readAll(fs::path(ORVENTO_SOURCE_DIR) / "docs/data-files.md"))
+        << "docs/data-files.md is stale: cmake --build build --target data-files-doc";
+    // The sizes and formats the preparer needs, from the window itself.
+    EXPECT_NE(page.find("| 114 x 125 pixels, stretched without keeping its proportions |"), std::string::npos);
+    EXPECT_NE(page.find("| 285 x 225 pixels, stretched without keeping its proportions |"), std::string::npos);
+    EXPECT_NE(page.find("(**cp1251**"), std::string::npos);
+    EXPECT_NE(page.find("| `blagoveshenskaya.jpg` | photo 10 of 10 | Рыбинск | Благовещенская церковь села Никольского "
+                        "на Плясне |"),
+        std::string::npos);
+}
+
+TEST_F(CheckerTest, PreviewDrawsTheTownPagesAndMarksProblemsOnTheSheet)
+{
+    fs::copy_file(folder_ / "U-gerb.bmp", folder_ / "press.jpg", fs::copy_options::overwrite_existing);
+    const fs::path out = base_ / "preview";
+    const CheckRun run = check(folder_, "--preview '" + out.string() + "'");
     EXPECT_EQ(run.exitCode, 1);
-    ASSERT_EQ(run.lines.size(), 3u);
-    EXPECT_EQ(run.lines[0], "ugl.txt: The file is empty: the brochure would show nothing.");
-    EXPECT_EQ(run.lines[1], "U-gerb.bmp: The file is empty: the brochure would show nothing.");
+    EXPECT_EQ(run.lines.back(), "Preview: the 13 town pages and the photo sheet in " + out.string() + ".");
+    for (int tag = 1; tag <= 13; ++tag) {
+        char name[32];
+        std::snprintf(name, sizeof name, "town-%02d.png", tag);
+        const QImage page(QString::fromStdString((out / name).string()));
+        EXPECT_EQ(page.size(), QSize(719, 464)) << name;
+    }
+    const QImage sheet(QString::fromStdString((out / "photos.png").string()));
+    ASSERT_FALSE(sheet.isNull());
+    // Ten tiles across, six rows; press.jpg is the 28th photo: row 2,
+    // column 7, and its tile has a red border.
+    constexpr int kGap = 8, kBand = 34, kTileWidth = 301, kTileHeight = 307;
+    EXPECT_EQ(sheet.size(), QSize(kGap + 10 * (kTileWidth + kGap), kGap + 6 * (kTileHeight + kBand + kGap)));
+    const int x = kGap + 7 * (kTileWidth + kGap), y = kGap + 2 * (kTileHeight + kBand + kGap) + kBand;
+    EXPECT_EQ(sheet.pixelColor(x + kTileWidth / 2, y - 1), QColor(220, 0, 0));
+    // Its neighbour is unmarked.
+    EXPECT_EQ(sheet.pixelColor(x - kGap - kTileWidth / 2, y - 1), QColor(64, 64, 64));
 }
 
 TEST_F(CheckerTest, OnATerminalTheProgressBarGoesToStandardErrorOnly)
 {
     // `script` gives the checker a terminal, which is what we read; its
     // standard output goes to a file.
-    const fs::path out = folder_.string() + ".out";
-    const std::string command = "script -qec \"'" ORVENTO_CHECK_BINARY "' '" + folder_.string() + "' >'" + out.string()
-        + "'\" /dev/null </dev/null 2>/dev/null";
-    std::string terminal;
-    FILE *session = ::popen(command.c_str(), "r");
-    ASSERT_NE(session, nullptr);
-    std::array<char, 4096> buffer {};
-    while (const std::size_t n = std::fread(buffer.data(), 1, buffer.size(), session))
-        terminal.append(buffer.data(), n);
-    const int status = ::pclose(session);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-
+    const fs::path out = base_ / "out";
+    const auto [code, terminal] = shell("script -qec \"'" ORVENTO_CHECK_BINARY "' '" + folder_.string() + "' >'"
+        + out.string() + "'\" /dev/null </dev/null 2>/dev/null");
+    EXPECT_EQ(code, 0);
     EXPECT_NE(terminal.find("] 85/86 "), std::string::npos) << terminal;
     // The bar leaves a clean line behind it.
     ASSERT_NE(terminal.rfind('\r'), std::string::npos);
     EXPECT_EQ(terminal.substr(terminal.rfind('\r')), "\r\033[K") << terminal;
     EXPECT_EQ(readAll(out), "86 files checked in " + fs::canonical(folder_).string() + ": all present and readable.\n");
-    fs::remove(out);
 }
 
 TEST_F(CheckerTest, AFolderThatCannotBeOpenedIsAUsageFailure)
@@ -183,6 +471,19 @@ TEST_F(CheckerTest, AFolderThatCannotBeOpenedIsAUsageFailure)
     EXPECT_EQ(run.exitCode, 2);
     EXPECT_TRUE(run.lines.empty());
     EXPECT_NE(run.errors.find("cannot open the folder no-such-folder"), std::string::npos) << run.errors;
+}
+
+TEST_F(CheckerTest, HelpNamesTheExitCodes)
+{
+    const CheckRun run = check(folder_, "--help");
+    EXPECT_EQ(run.exitCode, 0);
+    std::string help;
+    for (const std::string &line : run.lines)
+        help += line + "\n";
+    EXPECT_NE(help.find("Exit status: 0 all well, 1 errors, 2 the folder cannot be opened or the\ncommand line is "
+                        "wrong, 3 warnings only."),
+        std::string::npos)
+        << help;
 }
 
 } // namespace
