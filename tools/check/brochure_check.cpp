@@ -445,7 +445,8 @@ QImage BrochureCheck::townPage(int tag)
     Form2->activateWindow();
     for (int i = 0; i < 100 && !Form2->isActiveWindow(); ++i)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QImage page = Form2->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage page(Form2->size(), QImage::Format_RGB32);
+    Form2->render(&page);
     QCoreApplication::processEvents();
     Form2->hide();
     std::vector<std::string> failures = takeFailures();
