@@ -71,16 +71,19 @@ contents)
     for program in orvento orvento-check; do
         elf="$root/usr/bin/$program"
         # Nothing points back into the build tree.
-        if readelf -d "$elf" | grep -Eq 'RPATH|RUNPATH'; then
-            fail "$program keeps a run path: $(readelf -d "$elf" | grep -E 'RPATH|RUNPATH')"
+        if readelf -d "$elf" | grep -E 'RPATH|RUNPATH'; then
+            fail "$program keeps a run path"
         fi
         # The distribution's hardening: PIE, full RELRO with immediate
         # binding, the stack protector, fortified functions.
-        readelf -h "$elf" | grep -q 'Type: *DYN' || fail "$program is not position-independent"
-        readelf -lW "$elf" | grep -q GNU_RELRO || fail "$program has no RELRO segment"
-        readelf -d "$elf" | grep -q 'BIND_NOW' || fail "$program is not bound immediately"
-        nm -D "$elf" | grep -q ' U __stack_chk_fail' || fail "$program has no stack protector"
-        nm -D "$elf" | grep -Eq ' U __[a-z_]+_chk@' || fail "$program calls no fortified function"
+        # (Read whole first: grep -q ending a pipe early fails it under pipefail.)
+        header="$(readelf -h "$elf")" segments="$(readelf -lW "$elf")" dynamic="$(readelf -d "$elf")"
+        symbols="$(nm -D "$elf")"
+        grep -q 'Type: *DYN' <<<"$header" || fail "$program is not position-independent"
+        grep -q GNU_RELRO <<<"$segments" || fail "$program has no RELRO segment"
+        grep -q 'BIND_NOW' <<<"$dynamic" || fail "$program is not bound immediately"
+        grep -q ' U __stack_chk_fail' <<<"$symbols" || fail "$program has no stack protector"
+        grep -Eq ' U __[a-z_]+_chk@' <<<"$symbols" || fail "$program calls no fortified function"
     done
 
     # The license is the same everywhere it is stated.
