@@ -457,12 +457,14 @@ QImage BrochureCheck::townPage(int tag)
     font.setPixelSize(13);
     font.setBold(true);
     painter.setFont(font);
-    std::string text
-        = opened ? "Shown with the error box " : "This page does not open; the visitor gets the error box ";
+    const std::string town = utf8(townName(tag));
+    std::string text = town
+        + (opened ? ": the page opens with the error box "
+                  : ": this page does not open; the visitor gets the error box ");
     for (std::size_t i = 0; i < failures.size(); ++i)
         text += (i ? ", \"" : "\"") + failures[i] + "\"";
     if (!opened)
-        text += " (behind: the window as the town before left it)";
+        text += " (behind it: what the window held before)";
     const QRect band(0, page.height() / 2 - 30, page.width(), 60);
     painter.fillRect(band, QColor(200, 0, 0, 220));
     painter.setPen(Qt::white);
