@@ -44,17 +44,10 @@ std::string sizeText(int width, int height)
     return std::to_string(width) + " x " + std::to_string(height);
 }
 
+// The kind of file, as a sentence names it.
 std::string kindWord(const DataFile &file)
 {
-    switch (file.kind) {
-    case DataFile::Kind::Description:
-        return "description";
-    case DataFile::Kind::Arms:
-        return "coat of arms";
-    case DataFile::Kind::Photo:
-        break;
-    }
-    return "photo";
+    return file.kind == DataFile::Kind::Photo ? "photo" : kindLabel(file);
 }
 
 // What a visitor meets when the file fails as it loads.
