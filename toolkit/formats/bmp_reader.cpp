@@ -96,6 +96,7 @@ struct Header {
     int paletteEntrySize = 4;
     std::int64_t bitsOffset = 0;
     std::array<std::uint32_t, 3> masks {};
+    bool alphaByte = false; // 32-bit pixels keep their fourth byte as alpha
 };
 
 std::uint32_t rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b)
@@ -103,48 +104,53 @@ std::uint32_t rgb(std::uint32_t r, std::uint32_t g, std::uint32_t b)
     return 0xFF000000u | (r << 16) | (g << 8) | b;
 }
 
-Header readHeader(const Bytes &file)
+// The info header at `info` of `src` (the part of a bitmap after the file
+// header), with its masks and the size of its colour table. The table may
+// run up to `paletteEnd`, where the pixels start.
+Header readInfoHeader(const Bytes &src, std::int64_t info, std::int64_t paletteEnd, DibKind kind)
 {
-    constexpr std::int64_t kFileHeader = 14;
-    file.require(0, kFileHeader + 4);
-    const std::uint32_t fileSize = file.u32(2);
-    const std::uint32_t offBits = file.u32(10);
-    const std::uint32_t headerSize = file.u32(14);
+    const std::uint32_t headerSize = src.u32(info);
 
     // 12: OS/2 1.x core header; 16 and 64: OS/2 2.x; 40 and up: Windows
-    // (40 info, 52/56 with masks, 108 V4, 124 V5).
+    // (40 info, 52/56 with masks, 108 V4, 124 V5). Icons read any header of
+    // 40 bytes or more as an info header.
     const bool core = headerSize == 12;
     const bool os2v2 = headerSize == 16 || headerSize == 64;
-    if (!(core || os2v2 || headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108
-            || headerSize == 124))
+    const bool windows = kind == DibKind::IconImage
+        ? headerSize >= 40
+        : headerSize == 40 || headerSize == 52 || headerSize == 56 || headerSize == 108 || headerSize == 124;
+    if (!(core || os2v2 || windows))
         invalid();
-    file.require(kFileHeader, headerSize);
+    src.require(info, headerSize);
 
     Header h;
-    h.fileSize = fileSize;
-    const std::int64_t info = kFileHeader;
     int planes = 0;
     std::uint32_t colorsUsed = 0;
     if (core) {
-        h.width = file.u16(info + 4);
-        h.height = file.u16(info + 6);
-        planes = file.u16(info + 8);
-        h.bitCount = file.u16(info + 10);
+        h.width = src.u16(info + 4);
+        h.height = src.u16(info + 6);
+        planes = src.u16(info + 8);
+        h.bitCount = src.u16(info + 10);
         h.paletteEntrySize = 3;
     } else {
-        h.width = file.i32(info + 4);
-        const std::int32_t height = file.i32(info + 8);
+        h.width = src.i32(info + 4);
+        const std::int32_t height = src.i32(info + 8);
         if (height == std::numeric_limits<std::int32_t>::min())
             invalid();
         h.topDown = height < 0;
         h.height = height < 0 ? -static_cast<std::int64_t>(height) : height;
-        planes = file.u16(info + 12);
-        h.bitCount = file.u16(info + 14);
+        planes = src.u16(info + 12);
+        h.bitCount = src.u16(info + 14);
         if (headerSize >= 40) {
-            h.compression = file.u32(info + 16);
-            h.sizeImage = file.u32(info + 20);
-            colorsUsed = file.u32(info + 32);
+            h.compression = src.u32(info + 16);
+            h.sizeImage = src.u32(info + 20);
+            colorsUsed = src.u32(info + 32);
         }
+    }
+    // An icon's height counts its colour image and the mask below it.
+    if (kind == DibKind::IconImage) {
+        h.height /= 2;
+        h.alphaByte = true;
     }
     if (h.width <= 0 || h.height <= 0 || planes != 1)
         invalid();
@@ -179,7 +185,7 @@ Header readHeader(const Bytes &file)
         if (headerSize == 40)
             headerEnd += h.compression == kAlphaBitfields ? 16 : 12;
         for (int i = 0; i < 3; ++i)
-            h.masks[i] = file.u32(info + 40 + 4 * i);
+            h.masks[i] = src.u32(info + 40 + 4 * i);
         const std::uint32_t used = h.bitCount == 16 ? 0xFFFFu : 0xFFFFFFFFu;
         for (int i = 0; i < 3; ++i) {
             Channel::fromMask(h.masks[i]); // zero or broken masks are refused
@@ -195,22 +201,31 @@ Header readHeader(const Bytes &file)
         h.masks = { 0x00FF0000, 0x0000FF00, 0x000000FF };
     }
 
-    if (offBits < headerEnd)
+    if (paletteEnd < headerEnd)
         invalid();
-    h.bitsOffset = offBits;
     h.paletteOffset = headerEnd;
     if (h.bitCount <= 8) {
         const std::int64_t maximum = std::int64_t { 1 } << h.bitCount;
         if (core) {
             // The core header has no colour count: the palette runs up to the
-            // pixels, so a short one is recognised by the bits offset.
-            h.paletteEntries = std::min(maximum, (h.bitsOffset - headerEnd) / 3);
+            // pixels, so a short one is recognised by where they start.
+            h.paletteEntries = std::min(maximum, (paletteEnd - headerEnd) / 3);
         } else {
             if (colorsUsed > maximum)
                 invalid();
             h.paletteEntries = colorsUsed == 0 ? maximum : colorsUsed;
         }
     }
+    return h;
+}
+
+Header readHeader(const Bytes &file)
+{
+    constexpr std::int64_t kFileHeader = 14;
+    file.require(0, kFileHeader + 4);
+    Header h = readInfoHeader(file, kFileHeader, file.u32(10), DibKind::Picture);
+    h.fileSize = file.u32(2);
+    h.bitsOffset = file.u32(10);
     return h;
 }
 
@@ -293,7 +308,7 @@ void readRows(const Bytes &file, const Header &h, const std::vector<std::uint32_
                 const std::uint8_t *q = row + 4 * x;
                 const std::uint32_t p = static_cast<std::uint32_t>(q[0]) | (static_cast<std::uint32_t>(q[1]) << 8)
                     | (static_cast<std::uint32_t>(q[2]) << 16) | (static_cast<std::uint32_t>(q[3]) << 24);
-                dst[x] = rgb(r.value(p), g.value(p), b.value(p));
+                dst[x] = h.alphaByte ? p : rgb(r.value(p), g.value(p), b.value(p));
             }
             break;
         }
@@ -382,13 +397,33 @@ void readRle(const Bytes &file, const Header &h, const std::vector<std::uint32_t
     }
 }
 
+// The palette and the pixels, once the header is read; for a bitmap file
+// both come from the file, for a bare one from its two parts.
+Raster decode(const Header &h, const Bytes &paletteSource, const Bytes &bits)
+{
+    const std::vector<std::uint32_t> palette = readPalette(paletteSource, h);
+    const bool rle = h.compression == kRle8 || h.compression == kRle4;
+    if (!rle)
+        requireRows(bits, h);
+
+    Raster out;
+    out.width = static_cast<int>(h.width);
+    out.height = static_cast<int>(h.height);
+    out.hasAlpha = h.alphaByte;
+    out.pixels.resize(static_cast<std::size_t>(h.width * h.height));
+    if (rle)
+        readRle(bits, h, palette, out);
+    else
+        readRows(bits, h, palette, out);
+    return out;
+}
+
 } // namespace
 
 Raster readBitmap(std::span<const std::uint8_t> bytes)
 {
-    Raster out;
     if (bytes.empty())
-        return out;
+        return {};
     const Bytes file(bytes);
     if (bytes[0] != 'B' || (bytes.size() >= 2 && bytes[1] != 'M'))
         invalid();
@@ -399,20 +434,15 @@ Raster readBitmap(std::span<const std::uint8_t> bytes)
     // a smaller one is harmless and often wrong in old files.
     if (h.fileSize > file.size())
         truncated();
-    const std::vector<std::uint32_t> palette = readPalette(file, h);
-    const bool rle = h.compression == kRle8 || h.compression == kRle4;
-    if (!rle)
-        requireRows(file, h);
+    return decode(h, file, file);
+}
 
-    out.width = static_cast<int>(h.width);
-    out.height = static_cast<int>(h.height);
-    out.hasAlpha = false;
-    out.pixels.resize(static_cast<std::size_t>(h.width * h.height));
-    if (rle)
-        readRle(file, h, palette, out);
-    else
-        readRows(file, h, palette, out);
-    return out;
+Raster readDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits, DibKind kind)
+{
+    const Bytes header(info);
+    const Header h = readInfoHeader(header, 0, header.size(), kind);
+    checkPictureSize(h.width, h.height);
+    return decode(h, header, Bytes(bits));
 }
 
 } // namespace formats

@@ -1,5 +1,6 @@
 #include "toolkit/formats/icon_reader.h"
 
+#include "toolkit/formats/bmp_reader.h"
 #include "toolkit/formats/byte_view.h"
 #include "toolkit/rtl/exceptions.h"
 
@@ -124,7 +125,8 @@ Raster decodeImage(const Bytes &file, const Entry &e, const ImageHeader &h)
         invalid();
     }
 
-    const Bytes image(std::span<const std::uint8_t>(file.at(e.offset), static_cast<std::size_t>(e.length)));
+    const auto entry = std::span<const std::uint8_t>(file.at(e.offset), static_cast<std::size_t>(e.length));
+    const Bytes image(entry);
     const std::int64_t paletteAt = h.headerSize;
     const std::int64_t xorAt = paletteAt + h.paletteEntries * 4;
     const std::int64_t xorStride = stride(h.width, h.bitCount);
@@ -137,51 +139,19 @@ Raster decodeImage(const Bytes &file, const Entry &e, const ImageHeader &h)
     if (!hasMask && h.bitCount != 32)
         invalid();
 
-    std::vector<std::uint32_t> palette;
-    for (std::int64_t i = 0; i < h.paletteEntries; ++i) {
-        const std::uint8_t *p = image.at(paletteAt + 4 * i);
-        palette.push_back(0xFF000000u | (std::uint32_t { p[2] } << 16) | (std::uint32_t { p[1] } << 8) | p[0]);
-    }
-
+    // The header and colours, then the colour rows: a bare bitmap as the
+    // bitmap reader reads it.
     Raster out;
-    out.width = static_cast<int>(h.width);
-    out.height = static_cast<int>(h.height);
-    out.hasAlpha = true;
-    out.pixels.resize(static_cast<std::size_t>(h.width * h.height));
-
-    bool anyAlpha = false;
-    for (std::int64_t y = 0; y < h.height; ++y) {
-        const std::uint8_t *row = image.at(xorAt + y * xorStride);
-        std::uint32_t *dst = out.pixels.data() + (h.height - 1 - y) * h.width;
-        for (std::int64_t x = 0; x < h.width; ++x) {
-            std::uint32_t c = 0;
-            switch (h.bitCount) {
-            case 1:
-            case 4:
-            case 8: {
-                const int bits = h.bitCount;
-                const int perByte = 8 / bits;
-                const int shift = 8 - bits * static_cast<int>(x % perByte + 1);
-                const std::uint32_t index = (row[x / perByte] >> shift) & ((1u << bits) - 1);
-                c = index < palette.size() ? palette[index] : 0xFF000000u;
-                break;
-            }
-            case 24: {
-                const std::uint8_t *p = row + 3 * x;
-                c = 0xFF000000u | (std::uint32_t { p[2] } << 16) | (std::uint32_t { p[1] } << 8) | p[0];
-                break;
-            }
-            case 32: {
-                const std::uint8_t *p = row + 4 * x;
-                c = (std::uint32_t { p[3] } << 24) | (std::uint32_t { p[2] } << 16) | (std::uint32_t { p[1] } << 8)
-                    | p[0];
-                anyAlpha = anyAlpha || p[3] != 0;
-                break;
-            }
-            }
-            dst[x] = c;
-        }
+    try {
+        out = readDib(entry.first(static_cast<std::size_t>(xorAt)), entry.subspan(static_cast<std::size_t>(xorAt)),
+            DibKind::IconImage);
+    } catch (const vcl::EInvalidGraphic &) {
+        invalid();
+    } catch (const vcl::EReadError &) {
+        invalid();
     }
+    const bool anyAlpha = h.bitCount == 32
+        && std::any_of(out.pixels.begin(), out.pixels.end(), [](std::uint32_t p) { return (p >> 24) != 0; });
 
     // Old 32-bit icons leave the alpha bytes at zero and rely on the mask;
     // theirs is taken as opaque before the mask is applied.
