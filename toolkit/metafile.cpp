@@ -1,6 +1,6 @@
 #include "toolkit/metafile.h"
 
-#include "toolkit/formats/metafile_reader.h"
+#include "toolkit/formats/metafile/metafile_reader.h"
 #include "toolkit/rtl/exceptions.h"
 
 #include <QFont>

@@ -3,7 +3,7 @@
 #include "toolkit/formats/bmp_reader.h"
 #include "toolkit/formats/icon_reader.h"
 #include "toolkit/formats/jpeg_reader.h"
-#include "toolkit/formats/metafile_reader.h"
+#include "toolkit/formats/metafile/metafile_reader.h"
 #include "toolkit/formats/plain_text_reader.h"
 #include "toolkit/formats/rich_text.h"
 #include "toolkit/formats/rtf_reader.h"

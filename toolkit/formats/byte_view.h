@@ -5,6 +5,7 @@
 // the reader's own failure (a truncated file means different things to
 // different formats), which must not return.
 
+#include <bit>
 #include <cstdint>
 #include <span>
 
@@ -50,7 +51,20 @@ public:
         return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8)
             | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
     }
+    std::int16_t i16(std::int64_t offset) const { return static_cast<std::int16_t>(u16(offset)); }
     std::int32_t i32(std::int64_t offset) const { return static_cast<std::int32_t>(u32(offset)); }
+    float f32(std::int64_t offset) const { return std::bit_cast<float>(u32(offset)); }
+    // `length` bytes from `offset`, as bytes or as a view of their own that
+    // fails the same way.
+    std::span<const std::uint8_t> bytes(std::int64_t offset, std::int64_t length) const
+    {
+        require(offset, length);
+        return data_.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(length));
+    }
+    ByteView view(std::int64_t offset, std::int64_t length) const
+    {
+        return ByteView(bytes(offset, length), pastTheEnd_);
+    }
     const std::uint8_t *at(std::int64_t offset) const { return data_.data() + offset; }
 
 private:

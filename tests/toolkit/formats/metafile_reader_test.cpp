@@ -2,7 +2,7 @@
 // pen, brush and font of their moment, and the failures of bad files.
 
 #include "tests/toolkit/formats/metafile_writer.h"
-#include "toolkit/formats/metafile_reader.h"
+#include "toolkit/formats/metafile/metafile_reader.h"
 #include "toolkit/rtl/exceptions.h"
 
 #include <gtest/gtest.h>
