@@ -1,6 +1,7 @@
 #include "toolkit/metafile.h"
 
 #include "toolkit/formats/metafile/metafile_reader.h"
+#include "toolkit/formats/metafile/paint_cost.h"
 #include "toolkit/rtl/exceptions.h"
 
 #include <QFont>
@@ -11,6 +12,8 @@
 #include <QPolygonF>
 #include <algorithm>
 #include <cstring>
+#include <span>
+#include <vector>
 
 namespace vcl {
 
@@ -27,8 +30,12 @@ QColor rgb(std::uint32_t c)
 // picture: no pen or letter wider than the picture needs, strokes painted in
 // short runs, and only the letters that can show.
 struct Limits {
-    double size; // a length beyond which everything visible is covered
+    double size = 0; // a length beyond which everything visible is covered
     QRectF visible;
+    // The pixels drawn, and whether wide strokes are drawn with their points
+    // merged to device pixels (see plan).
+    formats::PaintSize device;
+    bool merge = false;
 };
 
 constexpr qsizetype kStrokeRun = 1024;
@@ -50,31 +57,52 @@ QBrush brushOf(const formats::MetaBrush &b)
     return b.null ? QBrush(Qt::NoBrush) : QBrush(rgb(b.color));
 }
 
-QPolygonF polygon(const std::vector<formats::MetaPoint> &pts, std::size_t from, std::size_t count)
+QPolygonF polygon(std::span<const formats::MetaPoint> pts)
 {
     QPolygonF poly;
-    poly.reserve(static_cast<qsizetype>(count));
-    for (std::size_t i = from; i < from + count; ++i)
-        poly.append(QPointF(pts[i].x, pts[i].y));
+    poly.reserve(static_cast<qsizetype>(pts.size()));
+    for (const formats::MetaPoint &pt : pts)
+        poly.append(QPointF(pt.x, pt.y));
     return poly;
 }
 
 // A long line stroked in runs that share their end points: the stroker's
 // work on one huge self-crossing outline grows far faster than its length.
-void strokeLine(QPainter &p, const QPolygonF &line, bool closed)
+void strokeRuns(QPainter &p, const QPolygonF &all)
 {
-    if (p.pen().style() == Qt::NoPen || line.size() < 2)
+    for (qsizetype from = 0; from + 1 < all.size(); from += kStrokeRun - 1)
+        p.drawPolyline(all.constData() + from, static_cast<int>(std::min(kStrokeRun, all.size() - from)));
+}
+
+bool solid(const QPainter &p)
+{
+    return p.pen().style() == Qt::SolidLine;
+}
+
+void strokeLine(QPainter &p, std::span<const formats::MetaPoint> pts, bool closed, const Limits &limits)
+{
+    if (p.pen().style() == Qt::NoPen || pts.size() < 2)
         return;
-    QPolygonF all = line;
+    QPolygonF all = polygon(pts);
     if (closed)
-        all.append(line.front());
-    // Thin lines take the painter's linear path whatever their length.
-    if (p.pen().widthF() <= 1) {
+        all.append(all.front());
+    // Lines no wider than a device pixel take the painter's linear path
+    // whatever their length.
+    const double pen = p.pen().widthF() * std::max(limits.device.scaleX, limits.device.scaleY);
+    if (pen <= 1) {
         p.drawPolyline(all);
         return;
     }
-    for (qsizetype from = 0; from + 1 < all.size(); from += kStrokeRun - 1)
-        p.drawPolyline(all.constData() + from, static_cast<int>(std::min(kStrokeRun, all.size() - from)));
+    if (!limits.merge) {
+        strokeRuns(p, all);
+        return;
+    }
+    std::vector<formats::MetaPoint> line(pts.begin(), pts.end());
+    if (closed)
+        line.push_back(pts.front());
+    const auto parts = formats::mergeToDevicePixels(line, limits.device, pen, solid(p));
+    for (const auto &part : parts.value())
+        strokeRuns(p, polygon(part));
 }
 
 QRectF boxOf(const MetaCommand &c)
@@ -163,17 +191,16 @@ void play(QPainter &p, const MetaCommand &c, const Limits &limits)
     const Qt::FillRule rule = c.winding ? Qt::WindingFill : Qt::OddEvenFill;
     switch (c.kind) {
     case MetaCommand::Polygon: {
-        const QPolygonF outline = polygon(c.points, 0, c.points.size());
         const QPen pen = p.pen();
         p.setPen(Qt::NoPen);
         if (p.brush().style() != Qt::NoBrush)
-            p.drawPolygon(outline, rule);
+            p.drawPolygon(polygon(c.points), rule);
         p.setPen(pen);
-        strokeLine(p, outline, true);
+        strokeLine(p, c.points, true, limits);
         break;
     }
     case MetaCommand::Polyline:
-        strokeLine(p, polygon(c.points, 0, c.points.size()), false);
+        strokeLine(p, c.points, false, limits);
         break;
     case MetaCommand::PolyPolygon:
     case MetaCommand::PolyPolyline: {
@@ -181,21 +208,22 @@ void play(QPainter &p, const MetaCommand &c, const Limits &limits)
         // after each: the bridges, crossed once each way, cancel out under
         // both fill rules, and the painter's polygon path stays linear.
         QPolygonF area;
-        std::vector<QPolygonF> parts;
+        std::vector<std::span<const formats::MetaPoint>> parts;
         std::size_t from = 0;
         for (std::uint32_t n : c.counts) {
-            QPolygonF part = polygon(c.points, from, n);
+            const auto part = std::span(c.points).subspan(from, n);
             from += n;
-            if (part.isEmpty())
+            if (part.empty())
                 continue;
             if (c.kind == MetaCommand::PolyPolyline) {
-                strokeLine(p, part, false);
+                strokeLine(p, part, false, limits);
                 continue;
             }
-            const QPointF anchor = area.isEmpty() ? part.front() : area.front();
-            area += part;
-            area << part.front() << anchor;
-            parts.push_back(std::move(part));
+            const QPolygonF outline = polygon(part);
+            const QPointF anchor = area.isEmpty() ? outline.front() : area.front();
+            area += outline;
+            area << outline.front() << anchor;
+            parts.push_back(part);
         }
         if (c.kind == MetaCommand::PolyPolygon) {
             const QPen pen = p.pen();
@@ -203,8 +231,8 @@ void play(QPainter &p, const MetaCommand &c, const Limits &limits)
             if (p.brush().style() != Qt::NoBrush)
                 p.drawPolygon(area, rule);
             p.setPen(pen);
-            for (const QPolygonF &part : parts)
-                strokeLine(p, part, true);
+            for (const auto part : parts)
+                strokeLine(p, part, true, limits);
         }
         break;
     }
@@ -265,6 +293,78 @@ void play(QPainter &p, const MetaCommand &c, const Limits &limits)
     }
 }
 
+// The outlines a command strokes, with whether each is closed.
+template <typename F> void forEachOutline(const MetaCommand &c, F &&f)
+{
+    switch (c.kind) {
+    case MetaCommand::Polygon:
+    case MetaCommand::Polyline:
+        f(std::span(c.points), c.kind == MetaCommand::Polygon);
+        break;
+    case MetaCommand::PolyPolygon:
+    case MetaCommand::PolyPolyline: {
+        std::size_t from = 0;
+        for (std::uint32_t n : c.counts) {
+            f(std::span(c.points).subspan(from, n), c.kind == MetaCommand::PolyPolygon);
+            from += n;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// The work of drawing at this size is known before painting starts. A
+// picture drawn far larger than its frame makes every pen and shape as much
+// larger, so the budget is counted in the pixels drawn. A file within it is
+// drawn as it is; past it, wide strokes have their points merged to device
+// pixels (what a dense line or one that goes over itself again and again
+// needs), and a file still past it cannot be drawn at this size.
+Limits plan(const formats::Metafile &model, int width, int height)
+{
+    Limits limits;
+    limits.size = 2.0 * (double(model.width) + model.height);
+    limits.visible = QRectF(0, 0, model.width, model.height);
+    limits.device = { double(width), double(height), double(width) / model.width, double(height) / model.height, true };
+    const formats::PaintSize &device = limits.device;
+    const double budget = formats::paintBudget(device);
+    double work = 0;
+    for (const MetaCommand &c : model.commands) {
+        work += formats::paintCost(c, device);
+        if (work > budget)
+            break;
+    }
+    if (work <= budget)
+        return limits;
+
+    limits.merge = true;
+    work = 0;
+    for (const MetaCommand &c : model.commands) {
+        const double pen = formats::penWidthAt(c, device);
+        std::vector<std::vector<formats::MetaPoint>> outline;
+        if (pen > 1) {
+            forEachOutline(c, [&](std::span<const formats::MetaPoint> pts, bool closed) {
+                if (pts.size() < 2)
+                    return;
+                std::vector<formats::MetaPoint> line(pts.begin(), pts.end());
+                if (closed)
+                    line.push_back(pts.front());
+                auto parts = formats::mergeToDevicePixels(
+                    line, device, pen, c.pen.style == formats::MetaPen::Solid, budget - work);
+                if (!parts)
+                    throw EOSError::outOfMemory();
+                for (auto &part : *parts)
+                    outline.push_back(std::move(part));
+            });
+        }
+        work += formats::paintCost(c, device, outline.empty() ? nullptr : &outline);
+        if (work > budget)
+            throw EOSError::outOfMemory();
+    }
+    return limits;
+}
+
 } // namespace
 
 TMetafile::TMetafile(std::span<const std::uint8_t> bytes)
@@ -289,6 +389,7 @@ formats::Raster TMetafile::scaledPicture(int width, int height)
 formats::Raster TMetafile::render(int width, int height) const
 {
     formats::checkPictureSize(width, height);
+    const Limits limits = plan(*model_, width, height);
     formats::Raster raster;
     raster.width = width;
     raster.height = height;
@@ -305,8 +406,7 @@ formats::Raster TMetafile::render(int width, int height) const
             QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&canvas);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
-        painter.scale(double(width) / width_, double(height) / height_);
-        const Limits limits { 2.0 * (double(width_) + height_), QRectF(0, 0, width_, height_) };
+        painter.scale(limits.device.scaleX, limits.device.scaleY);
         for (const MetaCommand &c : model_->commands)
             play(painter, c, limits);
     }

@@ -26,7 +26,9 @@ public:
 protected:
     std::shared_ptr<const formats::Raster> decode() override;
     // Drawn afresh at the size asked for: sharp at any size, and a large
-    // frame shown small never takes its full-size memory.
+    // frame shown small never takes its full-size memory. Fails with
+    // EOSError (out of memory) when the drawing would ask more work of the
+    // painter than a picture of that size allows.
     formats::Raster scaledPicture(int width, int height) override;
 
 private:

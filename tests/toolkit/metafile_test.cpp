@@ -13,6 +13,8 @@
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
+#include <bit>
+#include <functional>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -156,6 +158,111 @@ TEST(MetafilePicture, StretchedPicturesAreDrawnAtTheirSize)
     EXPECT_EQ(metafile.decodes, 0);
     EXPECT_EQ(metafile.unscaled(false).pixel(14, 14), kRed);
     EXPECT_EQ(metafile.decodes, 1);
+}
+
+// A line of a million points in a picture of one pixel, drawn stretched to
+// 400 x 300: the default pen is then 400 device pixels wide, and the work
+// must follow what is drawn, not the point count. `point(i)` gives the
+// i-th point in logical units, which `unitsPerPixel` of map to one pixel.
+Bytes millionPointLine(const std::function<std::pair<std::int32_t, std::int32_t>(int)> &point, float unitsPerPixel = 1)
+{
+    constexpr int kPoints = 1'000'000;
+    Emf emf(1, 1);
+    if (unitsPerPixel != 1) {
+        const auto scale = std::bit_cast<std::uint32_t>(1 / unitsPerPixel);
+        emf.record(35, { scale, 0, 0, scale, 0, 0 }); // SetWorldTransform
+    }
+    Bytes p(16, 0); // bounds
+    put32(p, kPoints);
+    for (int i = 0; i < kPoints; ++i) {
+        const auto [x, y] = point(i);
+        put32(p, static_cast<std::uint32_t>(x));
+        put32(p, static_cast<std::uint32_t>(y));
+    }
+    emf.raw(4, p); // POLYLINE, 32-bit points
+    return emf.bytes();
+}
+
+const QSize kStretched(400, 300);
+
+// Pixels whose alpha differs by more than half.
+int alphaDifferences(const QImage &a, const QImage &b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += std::abs(qAlpha(a.pixel(x, y)) - qAlpha(b.pixel(x, y))) > 128;
+    return n;
+}
+
+TEST(MetafilePicture, MillionPointLinesDrawnStretchedShowWhatTheyCover)
+{
+    vcl::TMetafile diagonal(millionPointLine([](int i) { return std::pair(i == 0 ? 0 : 1, i == 0 ? 0 : 1); }));
+    const QImage expected = diagonal.scaled(kStretched).copy();
+    ASSERT_EQ(expected.size(), kStretched);
+    EXPECT_EQ(qAlpha(expected.pixel(200, 150)), 255);
+    EXPECT_EQ(qAlpha(expected.pixel(399, 0)), 0) << "the corners off the diagonal stay clear";
+    EXPECT_EQ(qAlpha(expected.pixel(0, 299)), 0);
+
+    // Back and forth along the diagonal: one segment drawn over and over.
+    vcl::TMetafile zigzag(millionPointLine([](int i) { return std::pair(i % 2, i % 2); }));
+    EXPECT_EQ(zigzag.scaled(kStretched), expected);
+
+    // Along the diagonal in a million steps far smaller than a pixel.
+    vcl::TMetafile dense(millionPointLine([](int i) { return std::pair(i, i); }, 999'999));
+    const QImage denseImage = dense.scaled(kStretched);
+    EXPECT_LT(alphaDifferences(denseImage, expected), kStretched.width() * kStretched.height() / 100);
+    EXPECT_EQ(qAlpha(denseImage.pixel(200, 150)), 255);
+    EXPECT_EQ(qAlpha(denseImage.pixel(399, 0)), 0);
+}
+
+// A million jumps across thousands of pixels, after a first segment
+// through the picture: stretched, every jump is a band 400 pixels wide and
+// as long as the picture, far past what the picture's size allows.
+Bytes overBudgetLine()
+{
+    return millionPointLine([](int i) {
+        return i < 2 ? std::pair(i, i)
+                     : std::pair(i % 2 ? 30'000 : -30'000, static_cast<int>(std::int64_t { i } * 7919 % 20'000));
+    });
+}
+
+TEST(MetafilePicture, AStretchedLineBeyondTheBudgetFailsAsOutOfMemory)
+{
+    vcl::TMetafile wide(overBudgetLine());
+    const std::string outOfMemory = vcl::EOSError::outOfMemory().Message();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        std::string failure;
+        try {
+            wide.scaled(kStretched);
+        } catch (const vcl::Exception &e) {
+            failure = e.Message();
+        }
+        EXPECT_EQ(failure, outOfMemory);
+    }
+    // At its own size the picture is drawn as before.
+    EXPECT_EQ(wide.unscaled(false).size(), QSize(1, 1));
+    EXPECT_GT(qAlpha(wide.unscaled(false).pixel(0, 0)), 0);
+}
+
+TEST(MetafilePicture, AControlShowingItStretchedReportsTheFailureOnceAndStaysBlank)
+{
+    auto form = std::make_unique<vcl::TForm>();
+    form->SetClientSize(420, 320);
+    form->SetColor(vcl::clr::Teal);
+    auto *image = new vcl::TImage(form.get());
+    image->SetBounds(10, 10, kStretched.width(), kStretched.height());
+    image->Picture().LoadFromMemory(overBudgetLine(), "emf");
+    image->SetStretch(true);
+    testutil::BoxCloser closer;
+    const QImage shown = testutil::grab(form.get());
+    testutil::waitUntil([&] { return !closer.boxes.empty(); }, 2000);
+    testutil::settle();
+    ASSERT_EQ(closer.boxes.size(), 1u);
+    EXPECT_EQ(closer.boxes[0].text.toStdString(), "System Error.  Code: 12.\nCannot allocate memory.");
+    constexpr QRgb kTeal = 0xFF008080u;
+    EXPECT_EQ(shown.pixel(210, 160), kTeal);
+    EXPECT_EQ(shown.pixel(12, 12), kTeal);
 }
 
 TEST(MetafilePicture, TextIsDrawnInItsColourAndAlignment)

@@ -3,6 +3,7 @@
 
 #include "tests/toolkit/formats/metafile_writer.h"
 #include "toolkit/formats/metafile/metafile_reader.h"
+#include "toolkit/formats/metafile/paint_cost.h"
 #include "toolkit/rtl/exceptions.h"
 
 #include <gtest/gtest.h>
@@ -308,6 +309,74 @@ TEST(MetafileReader, UnknownRecordsAreSkipped)
     wmf.record(0x0817, { 1, 2, 3, 4, 5, 6, 7, 8 }).rectangle(0, 0, 4, 4); // an arc
     EXPECT_EQ(readMetafile(emf.bytes()).commands.size(), 1u);
     EXPECT_EQ(readMetafile(wmf.bytes()).commands.size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+using formats::MetaPoint;
+
+std::string partsText(const std::vector<std::vector<MetaPoint>> &parts)
+{
+    std::string s;
+    for (const auto &part : parts) {
+        s += "|";
+        for (const MetaPoint &p : part)
+            s += " " + std::to_string(p.x).substr(0, 4) + "," + std::to_string(p.y).substr(0, 4);
+    }
+    return s;
+}
+
+TEST(MetafileStrokeMerge, PointsAndRepeatsWithinADevicePixelAreLeftOut)
+{
+    // Picture points drawn ten times larger: a device pixel is 0.1 wide.
+    const formats::PaintSize device { 100, 100, 10, 10, true };
+    struct Row {
+        const char *what;
+        std::vector<MetaPoint> line;
+        bool solid;
+        std::string parts;
+    };
+    const Row rows[] = {
+        { "points in the pixel of the one kept before are left out",
+            { { 0, 0 }, { 0.01, 0.02 }, { 0.05, 0.05 }, { 0.5, 0.5 }, { 0.52, 0.51 }, { 1, 0 } }, true,
+            "| 0.00,0.00 0.50,0.50 1.00,0.00" },
+        { "the last point is kept even in the same pixel", { { 0, 0 }, { 0.5, 0 }, { 0.51, 0 } }, true,
+            "| 0.00,0.00 0.50,0.00 0.51,0.00" },
+        { "a solid pen draws a segment gone over again once", { { 0, 0 }, { 1, 1 }, { 0, 0 }, { 1, 1 }, { 2, 0 } },
+            true, "| 0.00,0.00 1.00,1.00| 1.00,1.00 2.00,0.00" },
+        { "a dashed pen keeps its way", { { 0, 0 }, { 1, 1 }, { 0, 0 }, { 1, 1 } }, false,
+            "| 0.00,0.00 1.00,1.00 0.00,0.00 1.00,1.00" },
+        { "a line within one pixel stays a dot", { { 0, 0 }, { 0.01, 0 }, { 0, 0.01 }, { 0, 0 } }, true,
+            "| 0.00,0.00 0.00,0.00" },
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        const auto parts = formats::mergeToDevicePixels(row.line, device, 10, row.solid);
+        ASSERT_TRUE(parts.has_value());
+        EXPECT_EQ(partsText(*parts), row.parts);
+    }
+}
+
+TEST(MetafileStrokeMerge, GivesUpOnceTheKeptLineCostsMoreThanAllowed)
+{
+    const formats::PaintSize device { 100, 100, 10, 10, true };
+    std::vector<MetaPoint> line;
+    for (int i = 0; i < 100'000; ++i)
+        line.push_back({ double(i % 2 ? 10 : 0), i * 0.1 }); // every segment new
+    const std::vector<MetaPoint> few(line.begin(), line.begin() + 3);
+    const double fewCost = formats::paintCost(
+        [&] {
+            MetaCommand c;
+            c.kind = MetaCommand::Polyline;
+            c.pen.width = 1;
+            c.points = few;
+            return c;
+        }(),
+        device);
+    EXPECT_TRUE(formats::mergeToDevicePixels(few, device, 10, true, 2 * fewCost).has_value());
+    EXPECT_FALSE(formats::mergeToDevicePixels(line, device, 10, true, 100 * fewCost).has_value());
 }
 
 } // namespace

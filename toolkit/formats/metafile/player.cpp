@@ -1,6 +1,7 @@
 #include "toolkit/formats/metafile/player.h"
 
 #include "toolkit/formats/bmp_reader.h"
+#include "toolkit/formats/metafile/paint_cost.h"
 #include "toolkit/rtl/exceptions.h"
 #include "toolkit/rtl/text.h"
 
@@ -435,48 +436,11 @@ void Player::addToPath(const MetaCommand &c)
     }
 }
 
-// The pixels a command makes the painter touch, roughly: its box within
-// the picture when filled, its length times its width when stroked.
 void Player::charge(const MetaCommand &c)
 {
-    const double w = out.width, h = out.height;
-    const double widest = 2 * (w + h); // what the painter allows a pen or a letter
-    auto clippedArea = [&](double l, double t, double r, double b) {
-        const double cw = std::min(r, w) - std::max(l, 0.0);
-        const double ch = std::min(b, h) - std::max(t, 0.0);
-        return cw > 0 && ch > 0 ? cw * ch : 0.0;
-    };
-    const double pen = c.pen.style == MetaPen::Null ? 0 : std::clamp(c.pen.width, 1.0, widest);
-    double cost = 16 + 4 * double(c.points.size());
-    if (!c.points.empty()) {
-        double l = c.points[0].x, t = c.points[0].y, r = l, b = t;
-        for (std::size_t i = 1; i < c.points.size(); ++i) {
-            const MetaPoint &p = c.points[i];
-            const MetaPoint &q = c.points[i - 1];
-            cost += pen * std::min(std::hypot(p.x - q.x, p.y - q.y), widest);
-            l = std::min(l, p.x), t = std::min(t, p.y), r = std::max(r, p.x), b = std::max(b, p.y);
-        }
-        if (!c.brush.null && (c.kind == MetaCommand::Polygon || c.kind == MetaCommand::PolyPolygon))
-            cost += clippedArea(l, t, r, b);
-    }
-    switch (c.kind) {
-    case MetaCommand::Rectangle:
-    case MetaCommand::RoundRect:
-    case MetaCommand::Ellipse:
-    case MetaCommand::FillRect:
-    case MetaCommand::Bitmap:
-        cost += clippedArea(c.topLeft.x - pen, c.topLeft.y - pen, c.bottomRight.x + pen, c.bottomRight.y + pen);
-        break;
-    case MetaCommand::Text: {
-        const double size = std::clamp(std::abs(c.font.height), 16.0, widest);
-        cost += std::min(double(c.text.size()) * size * size, 4 * w * h) + double(c.text.size());
-        break;
-    }
-    default:
-        break;
-    }
-    painted_ += cost;
-    if (painted_ > std::clamp(kMetafilePaintPerPixel * w * h, kMinMetafilePaint, kMaxMetafilePaint))
+    const PaintSize picture { double(out.width), double(out.height) };
+    painted_ += paintCost(c, picture);
+    if (painted_ > paintBudget(picture))
         invalid();
 }
 
