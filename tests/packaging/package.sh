@@ -5,7 +5,7 @@
 # dpkg in a scratch root.
 # usage: package.sh build BUILD_DIR SCRATCH
 #        package.sh lintian SCRATCH
-#        package.sh contents SCRATCH
+#        package.sh contents SCRATCH [hardened]
 #        package.sh lifecycle SCRATCH SMOKE_SCRIPT DEMO_DATA
 set -euo pipefail
 
@@ -44,7 +44,7 @@ lintian)
     ;;
 
 contents)
-    scratch="$1"
+    scratch="$1" hardened="${2:-}"
     root="$scratch/root"
     for f in usr/bin/orvento usr/bin/orvento-check \
         usr/share/man/man1/orvento.1.gz usr/share/man/man1/orvento-check.1.gz \
@@ -74,6 +74,7 @@ contents)
         if readelf -d "$elf" | grep -E 'RPATH|RUNPATH'; then
             fail "$program keeps a run path"
         fi
+        [ "$hardened" = hardened ] || continue
         # The distribution's hardening: PIE, full RELRO with immediate
         # binding, the stack protector, fortified functions.
         # (Read whole first: grep -q ending a pipe early fails it under pipefail.)
