@@ -4,13 +4,17 @@
 #include "toolkit/graphics.h"
 #include "toolkit/rtl/exceptions.h"
 #include "toolkit/toolkit_setup.h"
+#include "toolkit/x11_window.h"
 
 #include <QApplication>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QIcon>
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTranslator>
+#include <algorithm>
 
 namespace vcl {
 
@@ -55,6 +59,28 @@ void installQtRussian()
         delete translator;
 }
 
+// The message box sizes itself to its text; a short text leaves the title
+// bar too narrow for the caption, which the window manager then cuts. The
+// box is made as wide as the caption needs: set in a bold face as tall as
+// the title bar allows, beside an icon and three boxes.
+void widenForCaption(QMessageBox &box)
+{
+    auto *grid = qobject_cast<QGridLayout *>(box.layout());
+    if (!grid)
+        return;
+    const QMargins frame = x11::frameExtents(&box).value_or(QMargins());
+    int titleHeight = frame.top() - frame.left(); // the top edge holds a border too
+    if (titleHeight <= 0)
+        titleHeight = QFontMetrics(box.font()).height() * 3 / 2;
+    QFont font = box.font();
+    font.setBold(true);
+    font.setPixelSize(std::max(1, titleHeight * 4 / 5));
+    const int needed = QFontMetrics(font).horizontalAdvance(box.windowTitle()) + 5 * titleHeight - frame.left()
+        - frame.right() - grid->contentsMargins().left() - grid->contentsMargins().right();
+    // Row and column spans of -1 reach the grid's far edges.
+    grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1, -1);
+}
+
 } // namespace
 
 void TApplication::Initialize()
@@ -97,8 +123,20 @@ void TApplication::Terminate()
 
 void TApplication::Minimize()
 {
-    if (mainForm_)
-        mainForm_->showMinimized();
+    for (const auto &form : forms_)
+        if (form->isVisible() && !form->isMinimized())
+            form->showMinimized();
+}
+
+void TApplication::Restore()
+{
+    for (const auto &form : forms_)
+        if (form->isVisible() && form->isMinimized())
+            form->showNormal();
+    if (QWidget *front = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : mainForm_) {
+        front->raise();
+        front->activateWindow();
+    }
 }
 
 void TApplication::ShowException(const Exception &failure)
@@ -116,6 +154,8 @@ void TApplication::ShowException(const Exception &failure)
     QMessageBox box(QMessageBox::Critical, toQt(title_), text, QMessageBox::Ok, active);
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
+    x11::setNames(&box, box.windowTitle(), box.windowTitle());
+    widenForCaption(box);
     box.exec();
     if (active && active->isVisible())
         active->activateWindow();

@@ -49,8 +49,10 @@ public:
     void Run();
     void Terminate();
 
-    // Minimises the whole application to its taskbar button.
+    // Minimises the whole application: every window it shows goes, to come
+    // back together, the modal one in front, when any of them is restored.
     void Minimize();
+    void Restore();
 
     // The standard error box: title as caption, stop icon, OK only; the
     // window that was active is active again afterwards. With OnException

@@ -2,6 +2,7 @@
 
 #include "toolkit/application.h"
 #include "toolkit/boundary.h"
+#include "toolkit/x11_window.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -29,6 +30,8 @@ void TForm::SetCaption(const std::string &caption)
         return;
     caption_ = caption;
     setWindowTitle(toQt(caption_));
+    if (isVisible())
+        tellWindowManager();
 }
 
 void TForm::SetClientSize(int width, int height)
@@ -79,23 +82,45 @@ void TForm::applyColor()
 
 void TForm::applyWindowFlags()
 {
-    Qt::WindowFlags flags = borderStyle_ == TFormBorderStyle::bsToolWindow ? Qt::Tool : Qt::Window;
+    const bool owned = Application && Application->MainForm() && Application->MainForm() != this;
+    Qt::WindowFlags flags = borderStyle_ == TFormBorderStyle::bsToolWindow ? Qt::Tool : owned ? Qt::Dialog : Qt::Window;
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (closeBox_)
         flags |= Qt::WindowCloseButtonHint;
+    if (windowFlags() == flags)
+        return;
     const bool wasVisible = isVisible();
     setWindowFlags(flags);
     if (wasVisible)
         show();
 }
 
+// Said again before every showing: Qt writes its own hints and its
+// fallback caption whenever it makes the native window.
+void TForm::tellWindowManager()
+{
+    x11::setTitleBar(this, closeBox_);
+    x11::setNames(this, windowTitle(), Application ? toQt(Application->Title()) : windowTitle());
+}
+
+namespace {
+
+// The window with the frame the window manager puts around it.
+QRect frameGeometryOf(QWidget *window)
+{
+    return window->geometry().marginsAdded(x11::frameExtents(window).value_or(QMargins()));
+}
+
+} // namespace
+
+// Centres the frame, not just the client area, so a window comes back to
+// the same place on every showing whatever frame the window manager draws.
 void TForm::placeForShowing()
 {
     QRect area;
-    if (position_ == TPosition::poMainFormCenter && Application && Application->MainForm()
-        && Application->MainForm() != this && Application->MainForm()->isVisible()
-        && !Application->MainForm()->isMinimized()) {
-        area = Application->MainForm()->geometry();
+    TForm *main = Application ? Application->MainForm() : nullptr;
+    if (position_ == TPosition::poMainFormCenter && main && main != this && main->isVisible() && !main->isMinimized()) {
+        area = frameGeometryOf(main);
     } else if (position_ != TPosition::poDesigned) {
         QScreen *screen = QGuiApplication::primaryScreen();
         if (!screen)
@@ -104,13 +129,16 @@ void TForm::placeForShowing()
     } else {
         return;
     }
-    QRect mine(QPoint(0, 0), size());
+    const QMargins frame = x11::frameExtents(this).value_or(QMargins());
+    QRect mine = QRect(QPoint(0, 0), size()).marginsAdded(frame);
     mine.moveCenter(area.center());
-    move(mine.topLeft());
+    setGeometry(QRect(mine.topLeft() + QPoint(frame.left(), frame.top()), size()));
 }
 
 void TForm::Show()
 {
+    applyWindowFlags();
+    tellWindowManager();
     placeForShowing();
     show();
     raise();
@@ -121,6 +149,7 @@ int TForm::ShowModal()
 {
     if (isVisible())
         hide();
+    applyWindowFlags(); // before the native window gets its owner
     setWindowModality(Qt::ApplicationModal);
     // Keep the modal window above the one it was opened from.
     QWidget *opener = QApplication::activeWindow();
@@ -142,6 +171,35 @@ int TForm::ShowModal()
     if (opener && opener->isVisible())
         opener->activateWindow();
     return mrCancel;
+}
+
+void TForm::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    // Minimised from the window manager or restored from the taskbar: the
+    // application's other windows follow, so a modal window never stays
+    // behind alone, nor vanishes alone. The program's own changes are what
+    // it asked for; the window system's are looked at once the events
+    // queued with them are in, since it also confirms each of our requests
+    // and a late confirmation must not start another round.
+    if (!event->spontaneous())
+        minimizedAsAsked_ = isMinimized();
+    else
+        QMetaObject::invokeMethod(
+            this, [this] { followWindowState(); }, Qt::QueuedConnection);
+}
+
+void TForm::followWindowState()
+{
+    if (!Application || !isVisible() || isMinimized() == minimizedAsAsked_)
+        return;
+    minimizedAsAsked_ = isMinimized();
+    if (minimizedAsAsked_)
+        Application->Minimize();
+    else
+        Application->Restore();
 }
 
 void TForm::closeEvent(QCloseEvent *event)

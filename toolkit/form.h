@@ -20,7 +20,9 @@ enum class TPosition { poDesigned, poScreenCenter, poMainFormCenter };
 enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
 // A top-level window whose size is its client area. Closing the main form
-// ends the program; closing any other form only hides it.
+// ends the program; closing any other form only hides it. A form other than
+// the main one belongs to it: window managers keep it above the main form
+// and off the taskbar. Minimising any form minimises the application.
 class TForm : public QWidget, public TObject {
     Q_OBJECT
 public:
@@ -54,6 +56,7 @@ public:
     TMouseMoveEvent OnMouseMove;
 
 protected:
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void hideEvent(QHideEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -62,6 +65,8 @@ protected:
 private:
     void applyColor();
     void applyWindowFlags();
+    void tellWindowManager();
+    void followWindowState();
     void placeForShowing();
 
     std::string caption_;
@@ -71,6 +76,7 @@ private:
     bool closeBox_ = false;
     TPosition position_ = TPosition::poDesigned;
     QEventLoop *modalLoop_ = nullptr;
+    bool minimizedAsAsked_ = false;
 };
 
 } // namespace vcl

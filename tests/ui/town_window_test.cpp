@@ -20,6 +20,7 @@
 
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <gtest/gtest.h>
 
 using namespace vcl;
@@ -155,6 +156,26 @@ TEST_F(TownWindowTest, MapFromTheTownWindowReturnsToIt)
     });
     EXPECT_TRUE(mapWasModal);
     EXPECT_TRUE(townActiveAgain);
+}
+
+TEST_F(TownWindowTest, MinimisingTheModalWindowTakesTheProgramAlongAndBack)
+{
+    bool allWent = false;
+    bool allBack = false;
+    openTown(1, [&] {
+        // As the window system does it: on the native window, the widget
+        // hearing of it afterwards.
+        Form2->windowHandle()->setWindowStates(Qt::WindowMinimized); // the window manager's minimise box
+        allWent = testutil::waitUntil([] { return Form1->isMinimized() && Form2->isMinimized(); });
+        Form1->windowHandle()->setWindowStates(Qt::WindowNoState); // the taskbar button
+        allBack = testutil::waitUntil([] { return !Form1->isMinimized() && !Form2->isMinimized(); });
+        EXPECT_EQ(QApplication::activeModalWidget(), Form2);
+        EXPECT_EQ(shown(Form2->Label1), "ЯРОСЛАВЛЬ");
+        Form2->showNormal(); // so that "ЗАКРЫТЬ" can close it whatever happened
+    });
+    EXPECT_TRUE(allWent);
+    EXPECT_TRUE(allBack);
+    EXPECT_FALSE(Form1->isMinimized());
 }
 
 // Each failure while opening: the box's text, the steps done before it.

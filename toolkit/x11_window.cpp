@@ -1,0 +1,157 @@
+#include "toolkit/x11_window.h"
+
+#include <QByteArray>
+#include <QGuiApplication>
+#include <QHash>
+#include <QString>
+#include <QWidget>
+#include <QWindow>
+#include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <thread>
+#include <xcb/xcb.h>
+
+namespace vcl::x11 {
+
+namespace {
+
+xcb_connection_t *connection()
+{
+    // Only the X11 platform talks to a window manager (the offscreen one
+    // may sit on an X display too, for OpenGL).
+    if (!qGuiApp || QGuiApplication::platformName() != QLatin1String("xcb"))
+        return nullptr;
+    auto *app = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return app ? app->connection() : nullptr;
+}
+
+struct FreeReply {
+    void operator()(void *reply) const { std::free(reply); }
+};
+template <class Reply> using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
+
+xcb_atom_t atom(xcb_connection_t *c, const char *name)
+{
+    static QHash<QByteArray, xcb_atom_t> known;
+    const QByteArray key(name);
+    if (auto it = known.constFind(key); it != known.constEnd())
+        return *it;
+    ReplyPtr<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, key.size(), key.constData()), nullptr));
+    const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    known.insert(key, result);
+    return result;
+}
+
+xcb_window_t rootOf(xcb_connection_t *c)
+{
+    return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+}
+
+// Whether the running window manager lists `feature` in _NET_SUPPORTED.
+bool managerSupports(xcb_connection_t *c, const char *feature)
+{
+    ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, rootOf(c), atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 0, 4096), nullptr));
+    if (!reply || reply->format != 32)
+        return false;
+    const auto *atoms = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply.get()));
+    const int count = xcb_get_property_value_length(reply.get()) / 4;
+    const xcb_atom_t wanted = atom(c, feature);
+    for (int i = 0; i < count; ++i)
+        if (atoms[i] == wanted)
+            return true;
+    return false;
+}
+
+std::optional<QMargins> readFrameExtents(xcb_connection_t *c, xcb_window_t window)
+{
+    ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, atom(c, "_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 0, 4), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 16)
+        return std::nullopt;
+    const auto *v = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
+    // left, right, top, bottom
+    return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+}
+
+void setText(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, const QString &text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    xcb_change_property(
+        c, XCB_PROP_MODE_REPLACE, window, property, atom(c, "UTF8_STRING"), 8, utf8.size(), utf8.constData());
+}
+
+} // namespace
+
+void setTitleBar(QWidget *window, bool closeBox)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return;
+    // The Motif hints: flags, functions, decorations, input mode, status.
+    // Qt asks for a bare title bar with the functions alone, which leaves
+    // window managers free to draw every box; the decorations say which.
+    constexpr quint32 HintFunctions = 1, HintDecorations = 2;
+    constexpr quint32 FuncMove = 4, FuncMinimize = 8, FuncClose = 32;
+    constexpr quint32 DecorBorder = 2, DecorTitle = 8;
+    const quint32 hints[5] = {
+        HintFunctions | HintDecorations,
+        FuncMove | FuncMinimize | (closeBox ? FuncClose : 0),
+        DecorBorder | DecorTitle,
+        0,
+        0,
+    };
+    const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), motif, motif, 32, 5, hints);
+    xcb_flush(c);
+}
+
+void setNames(QWidget *window, const QString &caption, const QString &iconName)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return;
+    const auto id = xcb_window_t(window->winId());
+    if (caption.isEmpty()) {
+        setText(c, id, atom(c, "_NET_WM_NAME"), caption);
+        setText(c, id, XCB_ATOM_WM_NAME, caption);
+    }
+    setText(c, id, atom(c, "_NET_WM_ICON_NAME"), iconName);
+    setText(c, id, XCB_ATOM_WM_ICON_NAME, iconName);
+    xcb_flush(c);
+}
+
+std::optional<QMargins> frameExtents(QWidget *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return std::nullopt;
+    const auto id = xcb_window_t(window->winId());
+    std::optional<QMargins> extents = readFrameExtents(c, id);
+    if (!extents && managerSupports(c, "_NET_REQUEST_FRAME_EXTENTS")) {
+        // The window manager answers by setting the property on the unmapped
+        // window, within a few milliseconds; give it a tenth of a second.
+        xcb_client_message_event_t request {};
+        request.response_type = XCB_CLIENT_MESSAGE;
+        request.format = 32;
+        request.window = id;
+        request.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+        xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+            reinterpret_cast<const char *>(&request));
+        xcb_flush(c);
+        for (int attempt = 0; attempt < 50 && !extents; ++attempt) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            extents = readFrameExtents(c, id);
+        }
+    }
+    if (!extents)
+        return std::nullopt;
+    // The window manager counts device pixels; our geometry is in Qt's.
+    const qreal ratio = window->windowHandle() ? window->windowHandle()->devicePixelRatio() : 1.0;
+    return QMargins(qRound(extents->left() / ratio), qRound(extents->top() / ratio), qRound(extents->right() / ratio),
+        qRound(extents->bottom() / ratio));
+}
+
+} // namespace vcl::x11

@@ -1,0 +1,31 @@
+#pragma once
+
+// What an X11 window manager needs to hear from our windows that Qt has no
+// API for: a title bar without boxes that can still be minimised, a caption
+// that stays empty, the taskbar text, and the size of the frame before the
+// window is first mapped. Every function does nothing on other platforms
+// (offscreen, Wayland), where the window system decides these itself.
+
+#include <QMargins>
+#include <optional>
+
+class QString;
+class QWidget;
+
+namespace vcl::x11 {
+
+// The title bar carries the caption, no system menu and no minimise or
+// maximise box; a close box only with `closeBox`. Every window can be
+// minimised, since minimising the application takes all its windows along.
+void setTitleBar(QWidget *window, bool closeBox);
+
+// The caption exactly as given, also when empty (Qt would put the program's
+// name there), and the text a taskbar shows for the window.
+void setNames(QWidget *window, const QString &caption, const QString &iconName);
+
+// The frame the window manager puts around the window, in the window's own
+// pixels; asked of the window manager when the window has none yet.
+// Nothing when there is no X11 window manager to ask.
+std::optional<QMargins> frameExtents(QWidget *window);
+
+} // namespace vcl::x11
