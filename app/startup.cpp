@@ -30,6 +30,7 @@ int runStartUp(vcl::TApplication &application, const std::function<void()> &crea
         application.Initialize();
         application.SetTitle(vcl::utf8ToCp1251("Турагентсво \"ОРВЕНТО\""));
         application.SetIcon(programIcon());
+        application.SetDesktopEntry(QStringLiteral("ru.orvento.brochure")); // packaging's ORVENTO_APP_ID
         createWindows();
         application.Run();
     });

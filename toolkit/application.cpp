@@ -101,6 +101,13 @@ void TApplication::SetIcon(const QIcon &icon)
     QApplication::setWindowIcon(icon);
 }
 
+void TApplication::SetDesktopEntry(const QString &id)
+{
+    QGuiApplication::setDesktopFileName(id);
+    // On X11 the class of every window (WM_CLASS) is the application's name.
+    QCoreApplication::setApplicationName(id);
+}
+
 void TApplication::adoptForm(std::unique_ptr<TForm> form)
 {
     if (!mainForm_)

@@ -34,6 +34,11 @@ public:
     // The program icon of every window and the taskbar button.
     void SetIcon(const QIcon &icon);
 
+    // The desktop entry by which a taskbar finds the program's name and
+    // icon: the app id on Wayland, the window class on X11. Call before the
+    // first window is made.
+    void SetDesktopEntry(const QString &id);
+
     // Creates a form owned by the application; the first becomes the main
     // form.
     template <class Form> void CreateForm(Form *&reference)
