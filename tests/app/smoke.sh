@@ -2,6 +2,11 @@
 # Drives the real brochure under Xvfb with real X pointer events: the main
 # window appears, a town opens, a photo steps, the map opens and closes,
 # the town window closes, and "ВЫХОД" ends the program with exit code 0.
+# On the way it checks what a window manager sees: the window class, the
+# captions and taskbar text, the title-bar hints, the places of the windows
+# over two showings (centred counting the frame), and the error box of a
+# missing description. Under a window manager (ORVENTO_WM=openbox or icewm)
+# it also minimises and restores, with and without a modal window up.
 # usage: smoke.sh BINARY DATA_DIR [SCREENSHOT_DIR]
 set -euo pipefail
 binary="$1"
@@ -12,18 +17,68 @@ source "$(dirname "$0")/../support/xdriver.sh"
 source "$(dirname "$0")/../support/xsession.sh"
 
 log="$(mktemp)"
-cleanup() { [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -f "$log"; xsession_end; }
+run="$(mktemp -d)"
+cleanup() {
+    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+    rm -rf "$log" "$run"
+    xsession_end
+}
 trap cleanup EXIT
 
-fail() { echo "SMOKE FAIL: $*" >&2; cat "$log" >&2; exit 1; }
+fail() { echo "SMOKE FAIL${xsession_wm:+ ($xsession_wm)}: $*" >&2; cat "$log" >&2; exit 1; }
 
 xsession_start || fail "no X session"
+wm="$xsession_wm"
 
+# A window with its frame, as the desktop shows it.
 shot() { # name window
-    if [ -n "$shots" ]; then import -window "$2" "$shots/$1.png" || true; fi
+    if [ -n "$shots" ]; then
+        local x y w h
+        read -r x y w h <<<"$(frame_of "$2")"
+        import -window root -crop "${w}x${h}+${x}+${y}" +repage "$shots/wm-$wm-$1.png" || true
+    fi
 }
 
-cd "$data"
+expect_prop() { # window property value what
+    local got
+    got="$(prop "$1" "$2")"
+    [ "$got" = "$3" ] || fail "$4: $2 is $got, not $3"
+}
+
+# What every window of the brochure tells the window manager.
+app_title='"Турагентсво "ОРВЕНТО""'
+no_boxes='0x3, 0xc, 0xa, 0x0, 0x0'   # move and minimise; border and title only
+close_box='0x3, 0x2c, 0xa, 0x0, 0x0' # the same and the close box
+expect_window() { # window what hints
+    expect_prop "$1" WM_CLASS '"orvento", "ru.orvento.brochure"' "$2"
+    expect_prop "$1" WM_ICON_NAME "$app_title" "$2"
+    expect_prop "$1" _MOTIF_WM_HINTS "$3" "$2"
+}
+
+# The error box is wide enough for its caption in the title bar: the
+# caption set in the window manager's title font (its stock theme) beside
+# the boxes and padding that theme draws, counted in title-bar heights.
+caption_fits() { # box
+    local font size overhead
+    case "$wm" in
+    openbox) font=DejaVu-Sans-Bold size=8 overhead=5 ;;
+    icewm) font=DejaVu-Sans size=12 overhead=4 ;;
+    *) return 0 ;;
+    esac
+    local dpi text l r t b x y w h
+    dpi="$(xdpyinfo | sed -n 's/.*resolution: *\([0-9]*\)x.*/\1/p')"
+    text="$(convert -font "$font" -density "$dpi" -pointsize "$size" label:'Турагентсво "ОРВЕНТО"' -trim -format %w info:)"
+    read -r l r t b <<<"$(extents "$1")"
+    read -r x y w h <<<"$(frame_of "$1")"
+    [ "$w" -ge $((text + overhead * (t - l))) ] || fail "error box $w wide, its caption needs $((text + overhead * (t - l)))"
+}
+
+# The demo data without the description of Углич (tag 2): its marker ends in
+# the error box.
+for f in "$data"/*; do ln -s "$(realpath "$f")" "$run/"; done
+rm "$run/ugl.txt"
+
+cd "$run"
 "$binary" >"$log" 2>&1 &
 pid=$!
 
@@ -32,6 +87,39 @@ wait_window "$main_title" 1 || fail "main window did not appear"
 main="$(xdotool search --onlyvisible --name "^${main_title}\$" | head -1)"
 xwininfo -id "$main" | grep -q "Width: 421" || fail "main window is not 421 wide"
 xwininfo -id "$main" | grep -q "Height: 471" || fail "main window is not 471 high"
+expect_window "$main" "main window" "$no_boxes"
+expect_prop "$main" _NET_WM_NAME '"Турагенство \"ОРВЕНТО\" представляет"' "main window"
+main_frame="$(frame_of "$main")"
+centred_on "$main_frame" "$(work_area)" || fail "main window $main_frame is not centred on the desktop $(work_area)"
+
+# The town window: no caption text at all, owned by the main window, and
+# centred on it counting both frames, the same at every showing.
+check_town() { # window
+    expect_window "$1" "town window" "$no_boxes"
+    for name in _NET_WM_NAME WM_NAME; do
+        xprop -id "$1" "$name" | grep -qx "$name(UTF8_STRING) = " \
+            || fail "town window: $name is $(xprop -id "$1" "$name"), not empty"
+    done
+    xprop -id "$1" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$main")\$" || fail "town window is not owned by the main window"
+    centred_on "$(frame_of "$1")" "$main_frame" || fail "town window $(frame_of "$1") is not centred on $main_frame"
+}
+check_map() { # window
+    expect_window "$1" "map window" "$close_box"
+    expect_prop "$1" _NET_WM_NAME '"Карта"' "map window"
+    centred_on "$(frame_of "$1")" "$main_frame" || fail "map window $(frame_of "$1") is not centred on $main_frame"
+}
+
+# Углич's description is missing: the error box, then the main window goes on.
+click_in "$main" 128 171
+wait_window 'Турагентсво "ОРВЕНТО"' 1 || fail "no error box for the missing description"
+box="$(xdotool search --onlyvisible --name '^Турагентсво "ОРВЕНТО"$' | head -1)"
+sleep 0.3
+expect_prop "$box" WM_ICON_NAME "$app_title" "error box"
+caption_fits "$box"
+shot error-box "$box"
+xdotool key Return
+wait_window 'Турагентсво "ОРВЕНТО"' 0 || fail "the error box did not close with OK"
+window_of_size 719 464 >/dev/null && fail "the town window opened after the failure"
 
 # Point at Yaroslavl, then press it: the town window opens.
 xdotool mousemove --window "$main" 86 159
@@ -42,6 +130,8 @@ wait_size 719 464 1 || fail "town window did not open"
 town="$(window_of_size 719 464)"
 sleep 0.5
 shot town-window "$town"
+check_town "$town"
+town_frame="$(frame_of "$town")"
 
 # Next photo: the photo area changes.
 before="$(import -window "$town" -crop 285x225+12+163 +repage rgb:- | md5sum)"
@@ -60,12 +150,54 @@ wait_window "Карта" 1 || fail "map window did not open"
 map="$(xdotool search --onlyvisible --name '^Карта$' | head -1)"
 sleep 0.3
 shot map-window "$map"
+check_map "$map"
+map_frame="$(frame_of "$map")"
 click_in "$map" 363 25
 wait_window "Карта" 0 || fail "map window did not close with OK"
+
+if [ "$wm" != none ]; then
+    # Minimised from the window manager while modal, the town window takes
+    # the whole program along; restored from the taskbar, it all comes back.
+    xdotool windowminimize "$town"
+    wait_state "$town" Iconic || fail "the town window did not minimise"
+    wait_state "$main" Iconic || fail "the main window stayed up while the modal town window went"
+    xdotool windowactivate "$main"
+    wait_state "$main" Normal || fail "the main window did not come back"
+    wait_state "$town" Normal || fail "the modal town window did not come back with the main window"
+    sleep 0.3
+    [ "$(frame_of "$town")" = "$town_frame" ] || fail "the town window came back at $(frame_of "$town"), not $town_frame"
+    [ "$(frame_of "$main")" = "$main_frame" ] || fail "the main window came back at $(frame_of "$main"), not $main_frame"
+fi
 
 # Close the town window.
 click_in "$town" 614 444
 wait_size 719 464 0 || fail "town window did not close"
+
+# A second showing of each: the same place.
+click_in "$main" 86 159
+wait_size 719 464 1 || fail "town window did not open again"
+town="$(window_of_size 719 464)"
+sleep 0.3
+[ "$(frame_of "$town")" = "$town_frame" ] || fail "the town window came back at $(frame_of "$town"), not $town_frame"
+click_in "$town" 614 444
+wait_size 719 464 0 || fail "town window did not close again"
+click_in "$main" 212 223
+wait_window "Карта" 1 || fail "map window did not open from the main window"
+map="$(xdotool search --onlyvisible --name '^Карта$' | head -1)"
+sleep 0.3
+[ "$(frame_of "$map")" = "$map_frame" ] || fail "the map window came back at $(frame_of "$map"), not $map_frame"
+click_in "$map" 363 25
+wait_window "Карта" 0 || fail "map window did not close with OK"
+
+if [ "$wm" != none ]; then
+    # "СВЕРНУТЬ", then the taskbar: the main window back as it was.
+    click_in "$main" 92 223
+    wait_state "$main" Iconic || fail "СВЕРНУТЬ did not minimise"
+    xdotool windowactivate "$main"
+    wait_state "$main" Normal || fail "the main window did not come back after СВЕРНУТЬ"
+    sleep 0.3
+    [ "$(frame_of "$main")" = "$main_frame" ] || fail "the main window came back at $(frame_of "$main"), not $main_frame"
+fi
 
 # Exit.
 click_in "$main" 330 223
@@ -78,4 +210,4 @@ wait "$pid"
 code=$?
 pid=
 [ "$code" = 0 ] || fail "exit code $code"
-echo "smoke: main window, town, photo step, map, close, exit: all as expected"
+echo "smoke ($wm): main window, error box, town, photo step, map, minimise, second showings, exit: all as expected"

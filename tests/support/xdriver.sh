@@ -18,7 +18,7 @@ wait_window() {
 # The visible brochure window of client size $1 x $2 (the town window has
 # no caption to find it by).
 window_of_size() {
-    for id in $(xdotool search --onlyvisible --class orvento 2>/dev/null); do
+    for id in $(xdotool search --onlyvisible --class '^ru\.orvento\.brochure$' 2>/dev/null); do
         if xwininfo -id "$id" | grep -q "Width: $1\$" && xwininfo -id "$id" | grep -q "Height: $2\$"; then
             echo "$id"
             return 0
@@ -45,4 +45,58 @@ click_in() {
     xdotool mousemove --window "$1" "$2" "$3"
     sleep 0.15
     xdotool click 1
+}
+
+# --- what the window manager sees ---------------------------------------------
+
+# The value of property $2 of window $1 as xprop prints it (after " = ").
+prop() {
+    xprop -id "$1" "$2" 2>/dev/null | sed -n 's/^[^=]*= //p'
+}
+
+# The frame the window manager drew around window $1: "left right top bottom"
+# (none on a bare X server).
+extents() {
+    local e
+    e="$(prop "$1" _NET_FRAME_EXTENTS | tr -d ,)"
+    echo "${e:-0 0 0 0}"
+}
+
+# The rectangle of window $1 with its frame: "x y width height".
+frame_of() {
+    local l r t b info x y w h
+    read -r l r t b <<<"$(extents "$1")"
+    info="$(xwininfo -id "$1")"
+    x="$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")"
+    y="$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")"
+    w="$(sed -n 's/.*Width: *//p' <<<"$info")"
+    h="$(sed -n 's/.*Height: *//p' <<<"$info")"
+    echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
+}
+
+# The desktop's free area (without panels): "x y width height".
+work_area() {
+    local a
+    a="$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/^[^=]*= //p' | cut -d, -f1-4 | tr -d ,)"
+    if [ -n "$a" ]; then echo "$a"; return; fi
+    xwininfo -root | awk '/Width:/ {w = $2} /Height:/ {h = $2} END {print 0, 0, w, h}'
+}
+
+# Whether rectangle $1 ("x y w h") is centred on rectangle $2, to the pixel
+# either way that an odd difference leaves.
+centred_on() {
+    local x y w h ax ay aw ah
+    read -r x y w h <<<"$1"
+    read -r ax ay aw ah <<<"$2"
+    local dx=$((2 * x + w - 2 * ax - aw)) dy=$((2 * y + h - 2 * ay - ah))
+    [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ]
+}
+
+# Waits until window $1's ICCCM state is $2 (Normal or Iconic).
+wait_state() {
+    for _ in $(seq 1 100); do
+        xprop -id "$1" WM_STATE 2>/dev/null | grep -q "window state: $2" && return 0
+        sleep 0.1
+    done
+    return 1
 }

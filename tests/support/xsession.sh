@@ -6,7 +6,9 @@
 # environment, so cleanup finds and ends them all, also those started
 # behind our back (a bus activating an accessibility service, say).
 #
-# usage: xsession_start   sets DISPLAY, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS
+# usage: xsession_start   sets DISPLAY, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS;
+#                         with ORVENTO_WM=openbox or icewm the session runs
+#                         that window manager (xsession_wm names it, or none)
 #        xsession_end     ends the session; call it from the test's EXIT trap
 #                         (a no-op in a child that merely inherited the session)
 #        program_pid PID NAME   the pid of the program NAME, which is PID itself
@@ -44,6 +46,34 @@ xsession_start() {
         return 1
     fi
     export DISPLAY=":$display"
+    xsession_wm="${ORVENTO_WM:-none}"
+    [ "$xsession_wm" = none ] || xsession_start_wm "$dir"
+}
+
+# Starts the window manager with its stock settings, keeping its files in the
+# session's folder, and waits until it manages the screen.
+xsession_start_wm() { # DIR
+    local dir="$1"
+    case "$xsession_wm" in
+    openbox)
+        XDG_CONFIG_HOME="$dir" XDG_CACHE_HOME="$dir" openbox --sm-disable >"$dir/wm.log" 2>&1 &
+        ;;
+    icewm)
+        mkdir -p "$dir/icewm"
+        ICEWM_PRIVCFG="$dir/icewm" icewm >"$dir/wm.log" 2>&1 &
+        ;;
+    *)
+        echo "xsession: unknown window manager $xsession_wm" >&2
+        return 1
+        ;;
+    esac
+    for _ in $(seq 1 100); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    echo "xsession: $xsession_wm did not start" >&2
+    cat "$dir/wm.log" >&2
+    return 1
 }
 
 # Pids of every process that carries this session's mark, but this shell.
