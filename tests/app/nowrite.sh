@@ -22,7 +22,7 @@ source "$(dirname "$0")/../support/xdriver.sh"
 source "$(dirname "$0")/../support/xsession.sh"
 
 cleanup() {
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+    if [ -n "${pid:-}" ]; then kill "$pid" 2>/dev/null || true; fi # it may have ended already
     [ -n "${work:-}" ] && chmod -R u+w "$work" 2>/dev/null && rm -rf "$work"
     xsession_end
 }

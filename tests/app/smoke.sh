@@ -19,7 +19,7 @@ source "$(dirname "$0")/../support/xsession.sh"
 log="$(mktemp)"
 run="$(mktemp -d)"
 cleanup() {
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+    if [ -n "${pid:-}" ]; then kill "$pid" 2>/dev/null || true; fi # it may have ended already
     rm -rf "$log" "$run"
     xsession_end
 }
