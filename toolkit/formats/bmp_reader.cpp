@@ -90,7 +90,6 @@ struct Header {
     int bitCount = 0;
     std::uint32_t compression = kRgb;
     std::uint32_t sizeImage = 0;
-    std::uint32_t fileSize = 0;
     std::int64_t paletteOffset = 0;
     std::int64_t paletteEntries = 0;
     int paletteEntrySize = 4;
@@ -224,7 +223,6 @@ Header readHeader(const Bytes &file)
     constexpr std::int64_t kFileHeader = 14;
     file.require(0, kFileHeader + 4);
     Header h = readInfoHeader(file, kFileHeader, file.u32(10), DibKind::Picture);
-    h.fileSize = file.u32(2);
     h.bitsOffset = file.u32(10);
     return h;
 }
@@ -315,7 +313,11 @@ void readRows(const Bytes &file, const Header &h, const std::vector<std::uint32_
     }
 }
 
-// RLE8 and RLE4. Runs that leave the row or the picture make the file
+// RLE8 and RLE4. Runs may reach into the row's padding, the pixels up to
+// the width an uncompressed row would be stored in: ImageMagick and
+// GraphicsMagick encode their rows that wide and GIMP ends an odd-width
+// RLE4 row with a two-pixel run. Those pixels are dropped, as the common
+// decoders drop them. Runs beyond the padding or the picture make the file
 // invalid; data that ends before the end-of-bitmap code while rows are
 // still missing means the file was cut short.
 void readRle(const Bytes &file, const Header &h, const std::vector<std::uint32_t> &palette, Raster &out)
@@ -327,6 +329,7 @@ void readRle(const Bytes &file, const Header &h, const std::vector<std::uint32_t
         end = h.bitsOffset + h.sizeImage;
 
     const bool four = h.compression == kRle4;
+    const std::int64_t storedWidth = rowBytes(h) * 8 / h.bitCount;
     const auto colour = [&palette](std::uint32_t index) { return index < palette.size() ? palette[index] : kBlack; };
     std::fill(out.pixels.begin(), out.pixels.end(), palette.empty() ? kBlack : palette[0]);
 
@@ -339,9 +342,10 @@ void readRle(const Bytes &file, const Header &h, const std::vector<std::uint32_t
         return file.u8(pos++);
     };
     const auto put = [&](std::uint32_t index) {
-        if (x >= h.width || y >= h.height)
+        if (x >= storedWidth || y >= h.height)
             invalid();
-        out.pixels[static_cast<std::size_t>((h.height - 1 - y) * h.width + x)] = colour(index);
+        if (x < h.width)
+            out.pixels[static_cast<std::size_t>((h.height - 1 - y) * h.width + x)] = colour(index);
         ++x;
     };
 
@@ -349,7 +353,7 @@ void readRle(const Bytes &file, const Header &h, const std::vector<std::uint32_t
         if (pos >= end) {
             // Some writers leave out the final end-of-line/end-of-bitmap pair
             // once every row is there.
-            if (y == h.height - 1 && x == h.width)
+            if (y == h.height - 1 && x >= h.width)
                 break;
             truncated();
         }
@@ -430,10 +434,9 @@ Raster readBitmap(std::span<const std::uint8_t> bytes)
 
     const Header h = readHeader(file);
     checkPictureSize(h.width, h.height);
-    // A declared file size beyond the real one means the file was cut short;
-    // a smaller one is harmless and often wrong in old files.
-    if (h.fileSize > file.size())
-        truncated();
+    // The declared file size is not trusted either way: writers get it wrong
+    // in both directions, and a file is cut short only where its palette or
+    // pixels are missing, which decoding finds.
     return decode(h, file, file);
 }
 

@@ -165,6 +165,19 @@ std::vector<DecodeCase> decodeCases()
             { opaque(P0), opaque(P1), opaque(P2), opaque(P3), opaque(P3), opaque(P3), opaque(P2), opaque(P1),
                 opaque(P0), opaque(P3), opaque(P1), opaque(P2), opaque(P1), opaque(P2), opaque(P1) } });
     }
+    {
+        // ImageMagick writes each RLE8 row as wide as it is stored (3 pixels
+        // in 4), GIMP ends an odd RLE4 row with a two-pixel run (5 in 6):
+        // the pixels in the padding are dropped.
+        Bmp b = paletted(8, 3, 2, four, Bytes { 4, 1, 0, 0, 0, 4, 2, 3, 2, 3, 0, 1 });
+        b.compression = 1;
+        cases.push_back({ "rle8_runs_into_row_padding", b, 3, 2,
+            { opaque(P2), opaque(P3), opaque(P2), opaque(P1), opaque(P1), opaque(P1) } });
+        Bmp c = paletted(4, 5, 1, four, Bytes { 4, 0x12, 2, 0x30, 0, 1 });
+        c.compression = 2;
+        cases.push_back({ "rle4_odd_row_ends_with_a_pair", c, 5, 1,
+            { opaque(P1), opaque(P2), opaque(P1), opaque(P2), opaque(P3) } });
+    }
     return cases;
 }
 
@@ -243,7 +256,8 @@ std::vector<FailureCase> failureCases()
         { "palette_cut",
             [] { return cut(paletted(8, 1, 1, std::vector<std::uint32_t>(256, P1), row({ 0 })).bytes(), 300); },
             kShort },
-        { "declared_file_size_beyond_end", [] { return edited([](Bmp &b) { b.fileSize = 5000; }); }, kShort },
+        // Every pixel is there: the size field alone does not make it short.
+        { "declared_file_size_beyond_end", [] { return edited([](Bmp &b) { b.fileSize = 5000; }); }, "ok 2x2" },
         { "declared_image_size_beyond_end", [] { return edited([](Bmp &b) { b.sizeImage = 0x7F000000; }); }, kShort },
         { "header_size_20", [] { return edited([](Bmp &b) { b.headerSize = 20; }); }, kInvalid },
         { "header_size_66", [] { return edited([](Bmp &b) { b.headerSize = 66; }); }, kInvalid },
@@ -341,6 +355,22 @@ std::vector<FailureCase> failureCases()
         { "rle8_run_past_row_end",
             [] {
                 return rle8({ 5, 1, 0, 1 }).bytes();
+            },
+            kInvalid },
+        // A 3-pixel RLE8 row is stored 4 wide and a 5-pixel RLE4 row 8 wide:
+        // runs may fill that padding, not go past it.
+        { "rle8_run_past_row_padding",
+            [] {
+                Bmp b = rle8({ 4, 1, 0, 0, 5, 1, 0, 1 });
+                b.width = 3;
+                return b.bytes();
+            },
+            kInvalid },
+        { "rle4_run_past_row_padding",
+            [] {
+                Bmp b = paletted(4, 5, 1, { P0, P1 }, Bytes { 9, 0x11, 0, 1 });
+                b.compression = 2;
+                return b.bytes();
             },
             kInvalid },
         { "rle8_absolute_past_row_end",

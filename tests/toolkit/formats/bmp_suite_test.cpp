@@ -117,6 +117,7 @@ const std::set<std::string> kBadButLoads = {
     "baddens1", // absurd pixels-per-metre: we never use the density
     "baddens2", // the same, the other way round
     "pal8badindex", // indices past the palette show black
+    "badfilesize", // the size field claims more than the file holds; every pixel is there
 };
 
 TEST(BmpSuite, BadImagesFailWithOurClasses)
