@@ -344,7 +344,7 @@ compares what it shows with the reference (the `check` and `reference`
 columns; `tolerance` is the largest mean difference of a colour channel, 0
 to 255, or of the brightness for `grey`, between the control and the
 reference stretched to it by repeating pixels), and
-`tests/check` runs `orvento-check` over them.
+`tests/tools/check` runs `orvento-check` over them.
 
 `make-corpus.sh` made every file (`make-corpus.sh --sources DEMO_DATA` also
 remakes `sources/`); `manifest.tsv` is the table below in the form the tests
