@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -463,6 +464,60 @@ TEST_F(CheckerTest, OnATerminalTheProgressBarGoesToStandardErrorOnly)
     ASSERT_NE(terminal.rfind('\r'), std::string::npos);
     EXPECT_EQ(terminal.substr(terminal.rfind('\r')), "\r\033[K") << terminal;
     EXPECT_EQ(readAll(out), "86 files checked in " + fs::canonical(folder_).string() + ": all present and readable.\n");
+}
+
+// Every file of the compatibility corpus, in place of the data set's own
+// of its kind (arms, photos, descriptions), a round at a time until each
+// has stood in one place: no round has an error. The corpus pictures are
+// small on purpose, so warnings that they are stretched may come.
+TEST_F(CheckerTest, CompatibilityCorpusPasses)
+{
+    const fs::path corpus = fs::path(ORVENTO_TEST_DATA) / "compat";
+    const auto sorted = [](const fs::path &folder, const std::string &extension) {
+        std::vector<fs::path> files;
+        for (const auto &entry : fs::directory_iterator(folder))
+            if (extension.empty() || entry.path().extension() == extension)
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        return files;
+    };
+    struct Kind {
+        std::vector<fs::path> corpus;
+        std::vector<fs::path> places;
+    };
+    std::vector<Kind> kinds = {
+        { sorted(corpus / "arms", ""), sorted(folder_, ".bmp") },
+        { sorted(corpus / "photos", ""), sorted(folder_, ".jpg") },
+        { sorted(corpus / "descriptions", ""), sorted(folder_, ".txt") },
+    };
+    std::size_t rounds = 0;
+    for (const Kind &kind : kinds) {
+        ASSERT_FALSE(kind.corpus.empty());
+        ASSERT_FALSE(kind.places.empty());
+        rounds = std::max(rounds, (kind.corpus.size() + kind.places.size() - 1) / kind.places.size());
+    }
+    for (std::size_t round = 0; round < rounds; ++round) {
+        std::string placed; // for the message: which file stood where
+        for (const Kind &kind : kinds) {
+            for (std::size_t i = 0; i < kind.places.size(); ++i) {
+                const std::size_t n = round * kind.places.size() + i;
+                if (n >= kind.corpus.size())
+                    break;
+                fs::copy_file(kind.corpus[n], kind.places[i], fs::copy_options::overwrite_existing);
+                placed += " " + kind.corpus[n].filename().string() + " as " + kind.places[i].filename().string() + ";";
+            }
+        }
+        SCOPED_TRACE("round " + std::to_string(round + 1));
+        const CheckRun run = check(folder_);
+        EXPECT_TRUE(run.exitCode == 0 || run.exitCode == 3) << "exit code " << run.exitCode << "; placed:" << placed;
+        ASSERT_FALSE(run.lines.empty());
+        for (std::size_t i = 0; i + 1 < run.lines.size(); ++i)
+            EXPECT_NE(run.lines[i].find(": warning: "), std::string::npos) << run.lines[i];
+        const std::string summary = "86 files checked in " + fs::canonical(folder_).string() + ": ";
+        EXPECT_TRUE(run.lines.back() == summary + "all present and readable."
+            || run.lines.back().rfind(summary + "0 errors, ", 0) == 0)
+            << run.lines.back();
+    }
 }
 
 TEST_F(CheckerTest, AFolderThatCannotBeOpenedIsAUsageFailure)
