@@ -7,7 +7,7 @@
 # it, install the producers first:
 #   apt-get install --no-install-recommends imagemagick graphicsmagick netpbm \
 #     gimp python3-pil ffmpeg libjpeg-turbo-progs libimage-exiftool-perl \
-#     libreoffice-writer-nogui pandoc abiword
+#     libreoffice-writer-nogui libreoffice-draw-nogui pandoc abiword
 #
 # With --sources DEMO_DATA it first remakes sources/ from the demo data
 # set's Yaroslavl arms and first photo.
@@ -30,6 +30,7 @@ if [ "${1:-}" = --sources ]; then
     # 157 x 117: partial blocks at the right and bottom edges in every
     # subsampling.
     $IM "$demo/spaso_preobrazh.jpg" -resize 157x117! -type TrueColor PNG24:sources/photo.png
+    $PY -c "import base64; png = base64.b64encode(open('sources/arms.png', 'rb').read()).decode(); print(f'<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" width=\"39px\" height=\"43px\" viewBox=\"0 0 39 43\"><image width=\"39\" height=\"43\" xlink:href=\"data:image/png;base64,{png}\"/></svg>')" > sources/arms.svg
     $PY -c "from PIL import ImageCms; open('sources/srgb.icc', 'wb').write(ImageCms.ImageCmsProfile(ImageCms.createProfile('sRGB')).tobytes())"
 fi
 
@@ -44,6 +45,7 @@ declare -A VERSION=(
     [libjpeg-turbo]="libjpeg-turbo-progs $(version libjpeg-turbo-progs)"
     [exiftool]="libimage-exiftool-perl $(version libimage-exiftool-perl)"
     [LibreOffice]="libreoffice-writer-nogui $(version libreoffice-writer-nogui)"
+    [LibreOffice Draw]="libreoffice-draw-nogui $(version libreoffice-draw-nogui)"
     [pandoc]="pandoc $(version pandoc)"
     [AbiWord]="abiword $(version abiword)"
     [iconv]="libc-bin $(version libc-bin)"
@@ -223,6 +225,25 @@ gimp gimp-v3-5551.bmp "$A" 8 0 1 1
 gimp gimp-v3-8888.bmp "$A" 1 0 1 4
 gimp gimp-v3-x888.bmp "$A" 1 0 1 5
 
+# LibreOffice Draw takes its page size from the SVG (39 x 43 px come out as
+# 40 x 44) and declares a file size larger than it writes (24-bit pixels
+# counted at four bytes, RLE8 at their uncompressed size). PIL, ffmpeg and
+# GIMP show these pictures (ImageMagick and GraphicsMagick refuse them); the
+# reference is PIL's decode. Color: 1 black and white, 6 256 colours, 7 256
+# greys.
+lodraw() {
+    local file=$1 options=${2:+":{\"Color\":{\"type\":\"long\",\"value\":\"$2\"},\"RLE_Coding\":{\"type\":\"boolean\",\"value\":\"$3\"}}"}
+    local decoded=sources/${file%.bmp}-decoded.png
+    make "arms/$file" colour "$decoded" 1 "LibreOffice Draw" \
+        "soffice --headless --convert-to 'bmp${options:+:draw_bmp_Export$options}' --outdir \$HOME sources/arms.svg && mv \$HOME/arms.bmp arms/$file"
+    $PY -c "from PIL import Image; Image.open('arms/$file').convert('RGB').save('$decoded')"
+}
+lodraw lo-draw-v3-24.bmp
+lodraw lo-draw-v3-1.bmp 1 false
+lodraw lo-draw-v3-8.bmp 6 false
+lodraw lo-draw-v3-rle8.bmp 6 true
+lodraw lo-draw-v3-rle8-grey.bmp 7 true
+
 # --- photos ----------------------------------------------------------------
 cj() { make "photos/$1" "$2" "$P" "$3" libjpeg-turbo "pngtopnm $P | cjpeg -quality 85 $4 -outfile photos/$1"; }
 cj cj-baseline.jpg colour 6 ""
@@ -351,7 +372,9 @@ remakes `sources/`); `manifest.tsv` is the table below in the form the tests
 read. `sources/srgb.icc` is an sRGB profile made by PIL's ImageCms
 (`ImageCms.createProfile('sRGB')`); `sources/gm-cmyk-decoded.png` is
 ImageMagick's decode of `photos/gm-cmyk.jpg` (`convert-im6.q16
-photos/gm-cmyk.jpg -colorspace sRGB PNG24:sources/gm-cmyk-decoded.png`).
+photos/gm-cmyk.jpg -colorspace sRGB PNG24:sources/gm-cmyk-decoded.png`),
+`sources/lo-draw-*-decoded.png` PIL's decodes of `arms/lo-draw-*.bmp`, and
+`sources/arms.svg` holds `sources/arms.png` for LibreOffice Draw.
 
 | file | check | producer | layout | command |
 |---|---|---|---|---|
