@@ -69,6 +69,8 @@ template <int Rows> struct Sse41RowGroup {
     {
         for (; i + 16 <= length; i += 16) {
             __m128i low = _mm_setzero_si128(), high = _mm_setzero_si128();
+            // Unrolled, so that the sums stay in their registers.
+#pragma GCC unroll 8
             for (int r = 0; r < Rows; ++r) {
                 const std::uint8_t *in = rows + static_cast<std::size_t>(r) * stride + i;
                 low = _mm_add_epi16(low, _mm_cvtepu8_epi16(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(in))));
