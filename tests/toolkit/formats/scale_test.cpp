@@ -282,6 +282,27 @@ TEST_P(ScaleRasterHuge, RatiosStayExact)
         std::all_of(grown.pixels.begin(), grown.pixels.end(), [](std::uint32_t p) { return p == 0xFF102030u; }));
 }
 
+// Bright rows as wide as the 32-bit lanes allow, into one or two columns:
+// a channel's column sums over a whole row pass 2^31 and approach 2^32,
+// and the rows split between two target rows are summed across in runs of
+// thousands of bytes.
+TEST_P(ScaleRasterHuge, LaneSumsNearTheirLimitStayExact)
+{
+    USE_KERNELS(GetParam());
+    Raster source = noise(65'000, 301);
+    for (std::uint32_t &pixel : source.pixels)
+        pixel |= 0xF0F0F0F0u;
+    for (const auto &[width, height] : { std::pair { 1, 1 }, std::pair { 2, 3 } }) {
+        const Raster scaled = scaleRaster(source, width, height);
+        ASSERT_EQ(scaled.pixels.size(), static_cast<std::size_t>(width) * height);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x)
+                EXPECT_EQ(scaled.pixel(x, y), referencePixel(source, width, height, x, y))
+                    << width << " x " << height << " at " << x << "," << y;
+        }
+    }
+}
+
 // A ramp with noise on it, so that every target row or column of a long
 // shrink has its own average and a row counted twice or lost shows.
 Raster rampWithNoise(int width, int height)
