@@ -5,7 +5,9 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace fs = std::filesystem;
 
@@ -40,6 +42,16 @@ protected:
         const auto bytes = vcl::readDataFile(name);
         return std::string(bytes.begin(), bytes.end());
     }
+    // Whether the folder holds both names: on Windows (and under wine) a
+    // folder normally tells no letter cases apart, and the second write
+    // lands in the first file.
+    static bool holdsBoth(const std::string &a, const std::string &b)
+    {
+        int found = 0;
+        for (const auto &entry : fs::directory_iterator("."))
+            found += entry.path().filename() == a || entry.path().filename() == b;
+        return found == 2;
+    }
     static void expectCannotOpen(const std::string &name)
     {
         try {
@@ -73,6 +85,8 @@ TEST_F(DataFolder, ExactNameWinsOverCaseVariants)
 {
     write("U-gerb.bmp", "exact");
     write("u-gerb.bmp", "variant");
+    if (!holdsBoth("U-gerb.bmp", "u-gerb.bmp"))
+        GTEST_SKIP() << "this folder holds no two names that differ only in case";
     EXPECT_EQ(read("U-gerb.bmp"), "exact");
 }
 
@@ -80,17 +94,25 @@ TEST_F(DataFolder, AmbiguousCaseMatchIsNotGuessed)
 {
     write("uspen.JPG", "one");
     write("USPEN.jpg", "two");
+    if (!holdsBoth("uspen.JPG", "USPEN.jpg"))
+        GTEST_SKIP() << "this folder holds no two names that differ only in case";
     expectCannotOpen("Uspen.jpg");
 }
 
 TEST_F(DataFolder, WhatIsNoDataFileCannotBeOpened)
 {
     fs::create_directory("folder.jpg");
+#ifdef _WIN32
+    // The system's devices answer to these names in every folder.
+    for (const char *device : { "NUL", "CON", "nul.txt", "\\\\.\\NUL" })
+        expectCannotOpen(device);
+#else
     ASSERT_EQ(::mkfifo("pipe.txt", 0600), 0); // must neither hang nor read
+    expectCannotOpen("pipe.txt");
+#endif
     expectCannotOpen("missing.txt");
     expectCannotOpen("folder.jpg");
     expectCannotOpen("FOLDER.JPG");
-    expectCannotOpen("pipe.txt");
     expectCannotOpen("");
     expectCannotOpen("nowhere/yar.txt");
 }
