@@ -1,7 +1,11 @@
 #include "toolkit/rtl/exceptions.h"
 
+#ifdef _WIN32
+#include "toolkit/rtl/win32_text.h"
+#else
 #include <cerrno>
 #include <cstring>
+#endif
 
 namespace vcl {
 
@@ -37,10 +41,40 @@ EOSError::EOSError(int code, const std::string &systemText)
 {
 }
 
+#ifdef _WIN32
+
+namespace {
+
+// The system's own text for an error code, in the user's language, as
+// code-page 1251 text without the line break the system ends it with.
+std::string systemErrorText(DWORD code)
+{
+    wchar_t *buffer = nullptr;
+    const DWORD length
+        = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+            nullptr, code, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    std::wstring wide(buffer ? buffer : L"", length);
+    ::LocalFree(buffer);
+    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' '))
+        wide.pop_back();
+    return wideToCp1251(wide);
+}
+
+} // namespace
+
+EOSError EOSError::outOfMemory()
+{
+    return EOSError(ERROR_NOT_ENOUGH_MEMORY, systemErrorText(ERROR_NOT_ENOUGH_MEMORY));
+}
+
+#else
+
 EOSError EOSError::outOfMemory()
 {
     return EOSError(ENOMEM, std::strerror(ENOMEM));
 }
+
+#endif
 
 EJPEG::EJPEG(int messageCode)
     : Exception("JPEG error #" + std::to_string(messageCode))

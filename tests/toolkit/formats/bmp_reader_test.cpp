@@ -1,3 +1,4 @@
+#include "tests/support/system_texts.h"
 #include "tests/toolkit/formats/bmp_fixture.h"
 #include "toolkit/formats/bmp_reader.h"
 #include "toolkit/rtl/exceptions.h"
@@ -35,7 +36,7 @@ std::string outcome(const Bytes &bytes)
 
 const std::string kInvalid = "EInvalidGraphic: Bitmap image is not valid";
 const std::string kShort = "EReadError: Stream read error";
-const std::string kNoMemory = "EOSError: System Error.  Code: 12.\r\nCannot allocate memory";
+const std::string kNoMemory = "EOSError: " + kOutOfMemoryMessage;
 
 struct DecodeCase {
     const char *name;

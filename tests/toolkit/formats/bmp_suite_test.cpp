@@ -2,6 +2,7 @@
 // ones fail with one of our failure classes, questionable ones do either.
 // Qt decodes the reference PNGs only; the reader itself has no Qt in it.
 
+#include "tests/support/system_texts.h"
 #include "toolkit/formats/bmp_reader.h"
 #include "toolkit/rtl/exceptions.h"
 
@@ -132,7 +133,7 @@ TEST(BmpSuite, BadImagesFailWithOurClasses)
             EXPECT_EQ(r->height, 64);
         } else {
             EXPECT_FALSE(r) << "loaded";
-            std::printf("%-22s %s\n", path.filename().c_str(), failure.c_str());
+            std::printf("%-22s %s\n", path.filename().string().c_str(), failure.c_str());
         }
     }
 }
@@ -144,7 +145,7 @@ TEST(BmpSuite, KnownFailureTexts)
         { "badrle", "EInvalidGraphic: Bitmap image is not valid" },
         { "rletopdown", "EInvalidGraphic: Bitmap image is not valid" },
         { "shortfile", "EReadError: Stream read error" },
-        { "reallybig", "EOSError: System Error.  Code: 12.\r\nCannot allocate memory" },
+        { "reallybig", "EOSError: " + kOutOfMemoryMessage },
     };
     for (const auto &[name, text] : expected) {
         std::string failure;
@@ -188,7 +189,7 @@ TEST(BmpSuite, QuestionableImagesLoadOrFailWithOurClasses)
             ++loaded;
             EXPECT_EQ(r->pixels.size(), static_cast<std::size_t>(r->width) * r->height);
         }
-        std::printf("%-22s %s\n", path.filename().c_str(), r ? "loads" : failure.c_str());
+        std::printf("%-22s %s\n", path.filename().string().c_str(), r ? "loads" : failure.c_str());
     }
     EXPECT_GT(loaded, 0);
 }

@@ -1,3 +1,4 @@
+#include "tests/support/system_texts.h"
 #include "toolkit/rtl/data_file.h"
 #include "toolkit/rtl/exceptions.h"
 #include "toolkit/rtl/text.h"
@@ -39,6 +40,13 @@ TEST(FailureTexts, AsTheUserSeesThem)
     EXPECT_EQ(vcl::EJPEG(41).Message(), "JPEG error #41");
     EXPECT_EQ(vcl::EOSError(8, "Not enough memory").Message(), "System Error.  Code: 8.\r\nNot enough memory");
     EXPECT_EQ(vcl::EStringListError::indexOutOfBounds(-2).Message(), "List index out of bounds (-2)");
+}
+
+// The system's own code and words for running out of memory, with no line
+// break of the system's own at the end.
+TEST(FailureTexts, OutOfMemoryInTheSystemsWords)
+{
+    EXPECT_EQ(vcl::EOSError::outOfMemory().Message(), kOutOfMemoryMessage);
 }
 
 } // namespace
