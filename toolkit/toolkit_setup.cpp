@@ -13,9 +13,11 @@ namespace {
 
 // fonts-wine installs its metric twins of the classic fonts outside
 // fontconfig's paths; we register them ourselves. A missing file only means
-// fontconfig's substitute is used.
+// fontconfig's substitute is used. Windows has the fonts the layouts name
+// installed (under wine, wine's own), so there is nothing to register.
 void registerFonts()
 {
+#ifndef _WIN32
     static const char *const files[] = {
         "/usr/share/wine/fonts/tahoma.ttf",
         "/usr/share/wine/fonts/tahomabd.ttf",
@@ -23,6 +25,7 @@ void registerFonts()
     };
     for (const char *file : files)
         QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+#endif
 }
 
 QPalette classicPalette()
