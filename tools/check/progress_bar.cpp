@@ -1,12 +1,53 @@
 #include "tools/check/progress_bar.h"
 
 #include <algorithm>
+
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <windows.h>
+#else
 #include <sys/ioctl.h>
 #include <unistd.h>
+#endif
 
 namespace datacheck {
 
 namespace {
+
+#ifdef _WIN32
+
+HANDLE consoleOf(int fd)
+{
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(fd));
+}
+
+// A console redraws the bar from its escape sequences only when asked to;
+// one that cannot gets no bar.
+bool isTerminal(int fd)
+{
+    DWORD mode = 0;
+    return ::GetConsoleMode(consoleOf(fd), &mode)
+        && ::SetConsoleMode(consoleOf(fd), mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING);
+}
+
+int terminalColumns(int fd)
+{
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (::GetConsoleScreenBufferInfo(consoleOf(fd), &info) && info.srWindow.Right > info.srWindow.Left)
+        return info.srWindow.Right - info.srWindow.Left + 1;
+    return 80;
+}
+
+#else
+
+bool isTerminal(int fd)
+{
+    return ::isatty(fd) == 1;
+}
 
 int terminalColumns(int fd)
 {
@@ -16,12 +57,14 @@ int terminalColumns(int fd)
     return 80;
 }
 
+#endif
+
 } // namespace
 
 ProgressBar::ProgressBar(std::FILE *stream, int total)
     : stream_(stream)
     , total_(std::max(total, 1))
-    , active_(::isatty(::fileno(stream)) == 1)
+    , active_(isTerminal(::fileno(stream)))
 {
 }
 
