@@ -1,0 +1,41 @@
+# The Windows build (cross-built by scripts/windows): both programs carry the
+# program icon as MAINICON and a version resource; the brochure is a windowed
+# program, the checker a console one. `cpack` packs them with the agency's
+# README and the empty folder the data files go into as a zip.
+
+set(windows_dir ${CMAKE_CURRENT_LIST_DIR})
+# The icon the built-in artwork holds (assets/ draws it at build time).
+set(rc_icon ${PROJECT_BINARY_DIR}/assets/generated/AppIcon.ico)
+
+function(orvento_windows_resources target description)
+    set(rc_name ${target})
+    set(rc_description "${description}")
+    set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+    configure_file(${windows_dir}/orvento.rc.in ${rc} @ONLY)
+    target_sources(${target} PRIVATE ${rc})
+    set_source_files_properties(${rc} TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS ${rc_icon})
+    # The icon is drawn by the assets' generator; build it first.
+    add_dependencies(${target} orvento_assets)
+endfunction()
+
+# The description is what Windows names the program by: the taskbar's group
+# of its windows, the task manager. For the brochure, that is its title.
+orvento_windows_resources(orvento "Турагентсво \"\"ОРВЕНТО\"\"")
+orvento_windows_resources(orvento-check "ОРВЕНТО: проверка файлов данных")
+set_target_properties(orvento PROPERTIES WIN32_EXECUTABLE ON)
+
+# The zip: orvento-<version>-windows/ with the two programs, README.txt and
+# data/.
+install(TARGETS orvento orvento-check RUNTIME DESTINATION .)
+configure_file(${windows_dir}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
+install(DIRECTORY DESTINATION data)
+
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME orvento)
+set(CPACK_PACKAGE_VENDOR "ОРВЕНТО")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_SYSTEM_NAME windows)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
