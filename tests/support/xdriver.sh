@@ -100,3 +100,15 @@ wait_state() {
     done
     return 1
 }
+
+# The offset "X Y" of the client area of size $2 x $3 inside window $1. It is
+# 0 0 where the window manager frames the window from outside; a frame drawn
+# inside the window (wine's tool windows) has equal sides and bottom and the
+# caption on top.
+client_origin() {
+    local width height
+    width="$(xwininfo -id "$1" | sed -n 's/^ *Width: //p')"
+    height="$(xwininfo -id "$1" | sed -n 's/^ *Height: //p')"
+    local side=$(((width - $2) / 2))
+    echo "$side $((height - $3 - side))"
+}
