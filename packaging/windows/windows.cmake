@@ -24,6 +24,17 @@ orvento_windows_resources(orvento "Турагентсво \"\"ОРВЕНТО\"\"
 orvento_windows_resources(orvento-check "ОРВЕНТО: проверка файлов данных")
 set_target_properties(orvento PROPERTIES WIN32_EXECUTABLE ON)
 
+# Qt's own texts in Russian (the description's menu, say), built in: its
+# translation of the Qt the program is built with, and a qt.conf that points
+# Qt's translations folder at it.
+set(qt_ru /usr/share/qt6/translations/qtbase_ru.qm)
+if(NOT EXISTS ${qt_ru})
+    message(FATAL_ERROR "${qt_ru} is missing: install qt6-translations-l10n (scripts/setup does)")
+endif()
+set_source_files_properties(${qt_ru} PROPERTIES QT_RESOURCE_ALIAS i18n/qtbase_ru.qm)
+set_source_files_properties(${windows_dir}/qt.conf PROPERTIES QT_RESOURCE_ALIAS qt/etc/qt.conf)
+qt_add_resources(orvento orvento_windows_qt PREFIX / FILES ${qt_ru} ${windows_dir}/qt.conf)
+
 # The zip: orvento-<version>-windows/ with the two programs, README.txt and
 # data/.
 install(TARGETS orvento orvento-check RUNTIME DESTINATION .)
