@@ -103,17 +103,9 @@ session() {
         wait_size 719 464 0 || fail "town $tag: town window did not close"
     done
     click_in "$main" 330 223
-    for _ in $(seq 1 100); do
-        kill -0 "$program" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$program" 2>/dev/null && fail "program did not end after ВЫХОД"
+    wait_gone "$program" || fail "program did not end after ВЫХОД"
     # The prefix (strace) ends with the brochure and passes its exit code on.
-    for _ in $(seq 1 100); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    kill -0 "$pid" 2>/dev/null && fail "the wrapper did not end after the brochure: $(pgrep -a -P "$pid")"
+    wait_gone "$pid" || fail "the wrapper did not end after the brochure: $(pgrep -a -P "$pid")"
     local code=0
     wait "$pid" || code=$?
     pid=

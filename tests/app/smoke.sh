@@ -201,11 +201,7 @@ fi
 
 # Exit.
 click_in "$main" 330 223
-for _ in $(seq 1 50); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-if kill -0 "$pid" 2>/dev/null; then fail "program did not end after ВЫХОД"; fi
+wait_gone "$pid" || fail "program did not end after ВЫХОД"
 wait "$pid"
 code=$?
 pid=

@@ -94,11 +94,7 @@ close_town
 
 # The brochure goes on: ВЫХОД still ends it with exit code 0.
 click_in "$main" 330 223
-for _ in $(seq 1 100); do
-    kill -0 "$pid" 2>/dev/null || break
-    sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "program did not end after ВЫХОД"
+wait_gone "$pid" || fail "program did not end after ВЫХОД"
 status=0
 wait "$pid" || status=$?
 pid=

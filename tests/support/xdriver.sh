@@ -96,6 +96,11 @@ centred_on() {
 wait_state() {
     for _ in $(seq 1 100); do
         xprop -id "$1" WM_STATE 2>/dev/null | grep -q "window state: $2" && return 0
+
+# Waits up to 10 s for process $1 to end; fails when it has not.
+wait_gone() {
+    for _ in $(seq 1 100); do
+        kill -0 "$1" 2>/dev/null || return 0
         sleep 0.1
     done
     return 1
