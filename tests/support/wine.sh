@@ -30,7 +30,7 @@ wine_prefix_processes() {
         */wine/*) ;;
         *) continue ;;
         esac
-        if tr '\0' '\n' <"$dir/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+        if grep -qzxF "WINEPREFIX=$WINEPREFIX" "$dir/environ" 2>/dev/null; then
             echo "${dir#/proc/}"
         fi
     done
