@@ -18,8 +18,8 @@ function(orvento_windows_resources target description)
     add_dependencies(${target} orvento_assets)
 endfunction()
 
-# The description is what Windows names the program by: the taskbar's group
-# of its windows, the task manager. For the brochure, that is its title.
+# The description is what Windows names the program by, in its taskbar
+# button's menu and in the task manager. For the brochure, its title.
 orvento_windows_resources(orvento "Турагентсво \"\"ОРВЕНТО\"\"")
 orvento_windows_resources(orvento-check "ОРВЕНТО: проверка файлов данных")
 set_target_properties(orvento PROPERTIES WIN32_EXECUTABLE ON)
