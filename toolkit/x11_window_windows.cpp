@@ -1,0 +1,32 @@
+// On Windows the window system takes Qt's own window hints; only an empty
+// caption needs help, since Qt would put the program's name there.
+
+#include "toolkit/x11_window.h"
+
+#include <QString>
+#include <QWidget>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <windows.h>
+
+namespace vcl::x11 {
+
+void setTitleBar(QWidget *, bool)
+{
+}
+
+void setNames(QWidget *window, const QString &caption, const QString &)
+{
+    if (caption.isEmpty())
+        ::SetWindowTextW(reinterpret_cast<HWND>(window->winId()), L"");
+}
+
+std::optional<QMargins> frameExtents(QWidget *)
+{
+    return std::nullopt;
+}
+
+} // namespace vcl::x11
