@@ -1,14 +1,19 @@
 #!/usr/bin/env bash
-# The Windows build under wine in Xvfb, in a wine prefix of its own: the
-# steps of smoke.sh on the demo data, then the error box with its text for
-# a missing file and for names that differ only in case; no wine process
-# may be left behind.
+# The Windows build under wine in Xvfb, in a wine prefix of its own: on the
+# demo data the main window appears with its caption and client size, a
+# town opens, a photo steps, the map opens and closes with OK, the town
+# window closes and "ВЫХОД" ends the program with exit code 0; then the
+# error box with its text for a missing file and for names that differ
+# only in case. No wine process may be left behind.
 # usage: wine_smoke.sh ORVENTO_EXE DEMO_DATA_DIR [SCREENSHOT_DIR]
 set -euo pipefail
 exe="$1"
 data="$2"
 shots="${3:-}"
 here="$(cd "$(dirname "$0")" && pwd)"
+
+# Wine names a program's windows by its file.
+export ORVENTO_WINDOW_CLASS='^orvento\.exe$'
 
 source "$here/../support/wine.sh"
 source "$here/../support/xdriver.sh"
@@ -32,8 +37,76 @@ fail() {
 xsession_start || fail "no X session"
 wine_prefix_start
 
-# The Linux smoke test's steps, the program started by wine.
-SMOKE_LAUNCHER=wine "$here/smoke.sh" "$exe" "$data" "$shots" || fail "the smoke steps failed"
+main_title='Турагенство "ОРВЕНТО" представляет'
+box_title='Турагентсво "ОРВЕНТО"'
+
+shot() { # name window
+    if [ -n "$shots" ]; then import -window "$2" "$shots/$1.png" || true; fi
+}
+
+# Starts the brochure in folder $1 and waits for its main window.
+start_brochure() {
+    (cd "$1" && exec wine "$exe") >"$work/log" 2>&1 &
+    pid=$!
+    wait_window "$main_title" 1 || fail "main window did not appear"
+    main="$(xdotool search --onlyvisible --name "^${main_title}\$" | head -1)"
+}
+
+# "ВЫХОД": the program ends with exit code 0.
+exit_brochure() {
+    click_in "$main" 330 223
+    wait_gone "$pid" || fail "program did not end after ВЫХОД"
+    local status=0
+    wait "$pid" || status=$?
+    pid=
+    [ "$status" = 0 ] || fail "exit code $status"
+}
+
+# Closes the town window when it is open.
+close_town() {
+    local town
+    if town="$(window_of_size 719 464)"; then click_in "$town" 614 444; fi
+    wait_size 719 464 0 || fail "town window did not close"
+}
+
+start_brochure "$data"
+xwininfo -id "$main" | grep -q "Width: 421" || fail "main window is not 421 wide"
+xwininfo -id "$main" | grep -q "Height: 471" || fail "main window is not 471 high"
+
+# Point at Yaroslavl, then press it: the town window opens.
+xdotool mousemove --window "$main" 86 159
+sleep 0.3
+shot wine-main-window "$main"
+click_in "$main" 86 159
+wait_size 719 464 1 || fail "town window did not open"
+town="$(window_of_size 719 464)"
+sleep 0.5
+shot wine-town-window "$town"
+
+# Next photo: the photo area changes.
+photo() { import -window "$town" -crop 285x225+12+163 +repage rgb:- | md5sum; }
+before="$(photo)"
+click_in "$town" 247 438
+changed=0
+for _ in $(seq 1 50); do
+    [ "$(photo)" != "$before" ] && { changed=1; break; }
+    sleep 0.1
+done
+[ "$changed" = 1 ] || fail "next photo did not change the photo"
+
+# The map from the town window, closed with OK; wine draws the tool
+# window's frame into its X window.
+click_in "$town" 415 444
+wait_window "Карта" 1 || fail "map window did not open"
+map="$(xdotool search --onlyvisible --name '^Карта$' | head -1)"
+read -r map_x map_y <<<"$(client_origin "$map" 424 430)"
+sleep 0.3
+shot wine-map-window "$map"
+click_in "$map" $((map_x + 363)) $((map_y + 25))
+wait_window "Карта" 0 || fail "map window did not close with OK"
+
+close_town
+exit_brochure
 
 # A data set with faults: Yaroslavl (town 1) without its description
 # yar.txt; Uglich's (town 2) ugl.txt only as two names that differ from it
@@ -45,19 +118,7 @@ rm "$work/data/yar.txt"
 mv "$work/data/ugl.txt" "$work/data/UGL.TXT"
 cp "$work/data/UGL.TXT" "$work/data/Ugl.txt"
 mv "$work/data/ros.txt" "$work/data/ROS.TXT"
-(cd "$work/data" && exec wine "$exe") >"$work/log" 2>&1 &
-pid=$!
-main_title='Турагенство "ОРВЕНТО" представляет'
-box_title='Турагентсво "ОРВЕНТО"'
-wait_window "$main_title" 1 || fail "main window did not appear"
-main="$(xdotool search --onlyvisible --name "^${main_title}\$" | head -1)"
-
-# Closes the town window when it is open.
-close_town() {
-    local town
-    if town="$(window_of_size 719 464)"; then click_in "$town" 614 444; fi
-    wait_size 719 464 0 || fail "town window did not close"
-}
+start_brochure "$work/data"
 
 # Presses the marker at $1,$2 and expects the error box with the text $3.
 expect_error_box() {
@@ -66,7 +127,7 @@ expect_error_box() {
     local box copied=""
     box="$(xdotool search --onlyvisible --name "^${box_title}\$" | head -1)"
     sleep 0.5
-    if [ -n "$shots" ] && [ ! -f "$shots/error-box.png" ]; then import -window "$box" "$shots/error-box.png"; fi
+    [ -f "${shots:-/nonexistent}/wine-error-box.png" ] || shot wine-error-box "$box"
     # The box's text, through the clipboard: a message box copies it on
     # Ctrl+C, and wine hands the clipboard to X.
     xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
@@ -93,11 +154,6 @@ fi
 close_town
 
 # The brochure goes on: ВЫХОД still ends it with exit code 0.
-click_in "$main" 330 223
-wait_gone "$pid" || fail "program did not end after ВЫХОД"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" = 0 ] || fail "exit code $status after the error box"
+exit_brochure
 echo "wine smoke: the smoke steps; the error boxes for yar.txt and ugl.txt, ROS.TXT opened; exit code 0"
 code=0

@@ -16,9 +16,10 @@ wait_window() {
 }
 
 # The visible brochure window of client size $1 x $2 (the town window has
-# no caption to find it by).
+# no caption to find it by). ORVENTO_WINDOW_CLASS names another window
+# class (wine's, for the Windows build).
 window_of_size() {
-    for id in $(xdotool search --onlyvisible --class '^ru\.orvento\.brochure$' 2>/dev/null); do
+    for id in $(xdotool search --onlyvisible --class "${ORVENTO_WINDOW_CLASS:-^ru\.orvento\.brochure\$}" 2>/dev/null); do
         if xwininfo -id "$id" | grep -q "Width: $1\$" && xwininfo -id "$id" | grep -q "Height: $2\$"; then
             echo "$id"
             return 0
@@ -96,6 +97,10 @@ centred_on() {
 wait_state() {
     for _ in $(seq 1 100); do
         xprop -id "$1" WM_STATE 2>/dev/null | grep -q "window state: $2" && return 0
+        sleep 0.1
+    done
+    return 1
+}
 
 # Waits up to 10 s for process $1 to end; fails when it has not.
 wait_gone() {
