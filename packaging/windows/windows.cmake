@@ -23,6 +23,8 @@ endfunction()
 orvento_windows_resources(orvento "Турагентсво \"\"ОРВЕНТО\"\"")
 orvento_windows_resources(orvento-check "ОРВЕНТО: проверка файлов данных")
 set_target_properties(orvento PROPERTIES WIN32_EXECUTABLE ON)
+# The checker lays the brochure's windows out off screen.
+qt_import_plugins(orvento-check INCLUDE Qt6::QOffscreenIntegrationPlugin)
 
 # Qt's own texts in Russian (the description's menu, say), built in: its
 # translation of the Qt the program is built with, and a qt.conf that points
