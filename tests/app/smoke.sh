@@ -134,15 +134,7 @@ check_town "$town"
 town_frame="$(frame_of "$town")"
 
 # Next photo: the photo area changes.
-before="$(import -window "$town" -crop 285x225+12+163 +repage rgb:- | md5sum)"
-click_in "$town" 247 438
-changed=0
-for _ in $(seq 1 50); do
-    after="$(import -window "$town" -crop 285x225+12+163 +repage rgb:- | md5sum)"
-    [ "$after" != "$before" ] && { changed=1; break; }
-    sleep 0.1
-done
-[ "$changed" = 1 ] || fail "next photo did not change the photo"
+next_photo_changes "$town" || fail "next photo did not change the photo"
 
 # The map from the town window, closed with OK.
 click_in "$town" 415 444

@@ -84,15 +84,7 @@ sleep 0.5
 shot wine-town-window "$town"
 
 # Next photo: the photo area changes.
-photo() { import -window "$town" -crop 285x225+12+163 +repage rgb:- | md5sum; }
-before="$(photo)"
-click_in "$town" 247 438
-changed=0
-for _ in $(seq 1 50); do
-    [ "$(photo)" != "$before" ] && { changed=1; break; }
-    sleep 0.1
-done
-[ "$changed" = 1 ] || fail "next photo did not change the photo"
+next_photo_changes "$town" || fail "next photo did not change the photo"
 
 # The map from the town window, closed with OK; wine draws the tool
 # window's frame into its X window.

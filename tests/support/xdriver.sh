@@ -122,3 +122,16 @@ client_origin() {
     local side=$(((width - $2) / 2))
     echo "$side $((height - $3 - side))"
 }
+
+# Presses "СЛЕДУЮЩИЙ" in town window $1 and waits until the photo changes;
+# fails when it does not.
+next_photo_changes() {
+    local before
+    before="$(import -window "$1" -crop 285x225+12+163 +repage rgb:- | md5sum)"
+    click_in "$1" 247 438
+    for _ in $(seq 1 50); do
+        [ "$(import -window "$1" -crop 285x225+12+163 +repage rgb:- | md5sum)" != "$before" ] && return 0
+        sleep 0.1
+    done
+    return 1
+}
