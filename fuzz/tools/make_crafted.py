@@ -103,6 +103,29 @@ put("jpeg", "bomb-progressive-10000x9999-444.jpg", join(resize_sof(segments(prog
 # that costs a pass over the coefficients; past the scan limit the decode fails.
 last_scan = [s for s in pseg if s[0] == 0xDA][-1]
 put("jpeg", "code19-progressive-1100-scans.jpg", join(pseg + [last_scan] * 1100))
+def end_of_band_scans(width, height, scans, refine=False):
+    """A grey progressive picture of `scans` AC scans (bands 1 to 63) made of
+    nothing but end-of-band runs: each costs the decoder a pass over every
+    block for a few bytes."""
+    out = b"\xff\xd8" + bytes([0xFF, 0xDB, 0, 67, 0]) + bytes([1] * 64)
+    out += bytes([0xFF, 0xC2, 0, 11, 8]) + struct.pack(">HH", height, width) + bytes([1, 1, 0x11, 0])
+    # AC table 0: the single one-bit code '0' is a run of 2^14 + (14 bits) blocks.
+    out += bytes([0xFF, 0xC4, 0, 20, 0x10, 1] + [0] * 15 + [0xE0])
+    blocks = ((width + 7) // 8) * ((height + 7) // 8)
+    bits = ("0" + "1" * 14) * ((blocks + 32766) // 32767)
+    bits += "1" * (-len(bits) % 8)
+    runs = b"".join(bytes([int(bits[i:i + 8], 2)]) + (b"\0" if bits[i:i + 8] == "11111111" else b"")
+                    for i in range(0, len(bits), 8))
+    scan = bytes([0xFF, 0xDA, 0, 8, 1, 1, 0, 1, 63, 0x10 if refine else 0]) + runs
+    return out + scan * scans + b"\xff\xd9"
+
+
+# The scan work budget: 40 passes a block and 80 million block visits.
+put("jpeg", "scans-eob-40-512x384.jpg", end_of_band_scans(512, 384, 40))
+put("jpeg", "bomb-scans-eob-41-512x384.jpg", end_of_band_scans(512, 384, 41))
+put("jpeg", "bomb-scans-refine-5-512x384.jpg", end_of_band_scans(512, 384, 5, refine=True))
+put("jpeg", "bomb-scans-eob-1000-9800x9800.jpg", end_of_band_scans(9800, 9800, 1000))
+
 # The 8-bit seed relabelled as 12-bit, which this decoder build refuses.
 put("jpeg", "code15-precision-12bit.jpg",
     join([(m, bytes([12]) + p[1:] if m == 0xC0 else p, e) for m, p, e in base]))

@@ -126,6 +126,12 @@ const Expected kHostile[] = {
     { "jpeg", "code15-precision-12bit.jpg", "JPEG error #15" },
     { "jpeg", "libjpeg-turbo-monkey12.jpg", "JPEG error #15" },
     { "jpeg", "code19-progressive-1100-scans.jpg", "JPEG error #19" },
+    // Scans of end-of-band runs, each a pass over every block for a few
+    // bytes: refused from the scan headers past the decode work budget.
+    { "jpeg", "scans-eob-40-512x384.jpg", "" },
+    { "jpeg", "bomb-scans-eob-41-512x384.jpg", "JPEG error #19" },
+    { "jpeg", "bomb-scans-refine-5-512x384.jpg", "JPEG error #19" },
+    { "jpeg", "bomb-scans-eob-1000-9800x9800.jpg", "JPEG error #19" },
     { "jpeg", "code41-empty-file.jpg", "JPEG error #41" },
     { "jpeg", "code52-not-a-jpeg.jpg", "JPEG error #52" },
     { "jpeg", "libjpeg-turbo-testimgari.jpg", "" },

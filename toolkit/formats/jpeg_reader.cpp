@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstddef>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <new>
 #include <vector>
@@ -27,10 +28,22 @@ constexpr long kMaxDecoderMemory = 512L * 1024 * 1024;
 static_assert(kMaxPixels * 4 < kMaxDecoderMemory, "a picture at the pixel limit must leave the decoder some memory");
 
 // A progressive file may legally repeat scans; each one costs a pass over the
-// whole coefficient buffer, so thousands of them would hang the window. No
-// real encoder writes more than a few dozen. Past the limit the decode fails
+// blocks it covers, even when its data is a single end-of-band run, so
+// thousands of them over a large picture would hang the window. No real
+// encoder writes more than a few dozen. Past either limit the decode fails
 // with the "invalid scan script" message.
 constexpr int kMaxScans = 1000;
+
+// The work of reading the scans in, in block visits: a scan visits every
+// block of the components it covers, and a refinement scan of AC bands also
+// looks at every coefficient of its band in each block (an eighth of a visit
+// each, as measured). The common progression of a photo costs 15 to 23
+// visits a block (a 12-megapixel photo 5 million, one at the pixel limit 43
+// million at 4:2:0 and 71 million at 4:4:4); a file may spend at most 40 a
+// block and 80 million in all, about half a second on the development
+// machine.
+constexpr std::int64_t kMaxScanWorkPerBlock = 40;
+constexpr std::int64_t kMaxScanWork = 80'000'000;
 
 // 0xFFRRGGBB in native order, written by libjpeg itself. The X variants
 // leave the fourth byte undefined; the A variants set it to 0xFF.
@@ -47,6 +60,9 @@ struct Decoder {
     std::jmp_buf jump;
     int failure; // message code of the error exit
     bool created;
+    std::int64_t scanWorkLimit; // of the scans read in, as the file's header allows
+    std::int64_t scanWork; // of the scans read in so far
+    int scansCounted;
 };
 
 Decoder *decoderOf(j_common_ptr info)
@@ -85,11 +101,103 @@ void onOutputMessage(j_common_ptr)
 {
 }
 
-// Called once per scan row while the scans of a multi-scan file are read in.
-void onProgress(j_common_ptr info)
+std::int64_t roundUpDivide(std::int64_t a, std::int64_t b)
 {
-    if (reinterpret_cast<j_decompress_ptr>(info)->input_scan_number > kMaxScans)
-        ERREXIT1(info, JERR_BAD_SCAN_SCRIPT, kMaxScans);
+    return (a + b - 1) / b;
+}
+
+// The block visits of one scan over `count` components (see kMaxScanWork).
+std::int64_t scanCost(const jpeg_decompress_struct &info, const jpeg_component_info *const *components, int count,
+    int spectralStart, int spectralEnd, int successiveHigh)
+{
+    std::int64_t blocks = 0;
+    if (count == 1) {
+        blocks = std::int64_t { components[0]->width_in_blocks } * components[0]->height_in_blocks;
+    } else {
+        std::int64_t perUnit = 0;
+        for (int i = 0; i < count; ++i)
+            perUnit += std::int64_t { components[i]->h_samp_factor } * components[i]->v_samp_factor;
+        blocks = roundUpDivide(info.image_width, std::int64_t { info.max_h_samp_factor } * DCTSIZE)
+            * roundUpDivide(info.image_height, std::int64_t { info.max_v_samp_factor } * DCTSIZE) * perUnit;
+    }
+    if (spectralStart > 0 && successiveHigh > 0)
+        return blocks + blocks * (std::clamp(spectralEnd, spectralStart, DCTSIZE2 - 1) - spectralStart + 1) / 8;
+    return blocks;
+}
+
+// The scan work budget of the picture the header describes.
+std::int64_t scanWorkLimit(const jpeg_decompress_struct &info)
+{
+    std::int64_t blocks = 0;
+    for (int i = 0; i < info.num_components; ++i)
+        blocks += std::int64_t { info.comp_info[i].width_in_blocks } * info.comp_info[i].height_in_blocks;
+    return std::min(kMaxScanWork, kMaxScanWorkPerBlock * blocks);
+}
+
+struct ScanWork {
+    std::int64_t visits = 0;
+    int scans = 0;
+};
+
+// The work of every scan a multi-scan file holds, from the scan headers,
+// before any is decoded: walks the segments from the start of the image to
+// its end marker, skipping each scan's data, as the decoder will.
+ScanWork countScanWork(const jpeg_decompress_struct &info, std::span<const std::uint8_t> bytes)
+{
+    ScanWork work;
+    const std::uint8_t *const end = bytes.data() + bytes.size();
+    const std::uint8_t *p = bytes.data() + std::min<std::size_t>(2, bytes.size()); // past the start marker
+    while (p < end) {
+        p = static_cast<const std::uint8_t *>(std::memchr(p, 0xFF, static_cast<std::size_t>(end - p)));
+        if (p == nullptr || end - p < 2)
+            break;
+        const std::uint8_t marker = p[1];
+        // A stuffed data byte, a fill byte, a restart or a marker without
+        // parameters: none starts a segment.
+        if (marker == 0x00 || marker == 0xFF || marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7)) {
+            p += marker == 0xFF ? 1 : 2;
+            continue;
+        }
+        if (marker == 0xD9) // end of image
+            break;
+        if (end - p < 4)
+            break;
+        const std::size_t length = std::size_t { p[2] } << 8 | p[3];
+        const std::uint8_t *const payload = p + 4;
+        if (marker == 0xDA && length >= 3 && static_cast<std::size_t>(end - payload) >= length - 2) {
+            const int count = payload[0];
+            if (count >= 1 && count <= MAX_COMPS_IN_SCAN && length - 2 >= 1 + 2 * std::size_t(count) + 3) {
+                const jpeg_component_info *components[MAX_COMPS_IN_SCAN] {};
+                int known = 0;
+                for (int i = 0; i < count; ++i)
+                    for (int c = 0; c < info.num_components; ++c)
+                        if (info.comp_info[c].component_id == payload[1 + 2 * i])
+                            components[known++] = &info.comp_info[c];
+                const std::uint8_t *const parameters = payload + 1 + 2 * count;
+                if (known == count)
+                    work.visits += scanCost(info, components, count, parameters[0], parameters[1], parameters[2] >> 4);
+            }
+            ++work.scans;
+        }
+        p = payload
+            + std::min<std::size_t>(std::max<std::size_t>(length, 2) - 2, static_cast<std::size_t>(end - payload));
+    }
+    return work;
+}
+
+// Called once per scan row while the scans of a multi-scan file are read in:
+// charges each scan as it starts, so the budget holds whatever the walk over
+// the headers made of the file.
+void onProgress(j_common_ptr common)
+{
+    const auto *info = reinterpret_cast<j_decompress_ptr>(common);
+    Decoder *decoder = decoderOf(common);
+    if (info->input_scan_number == decoder->scansCounted)
+        return;
+    decoder->scansCounted = info->input_scan_number;
+    decoder->scanWork += scanCost(*info, info->cur_comp_info, info->comps_in_scan, info->Ss, info->Se, info->Ah);
+    if (info->input_scan_number > kMaxScans || decoder->scanWork > decoder->scanWorkLimit)
+        ERREXIT1(common, JERR_BAD_SCAN_SCRIPT, info->input_scan_number);
 }
 
 // Creates the decompressor over the bytes and reads the header. Returns 0 or
@@ -149,13 +257,20 @@ enum class Chroma {
 // The least shrink, in each direction, at which the chroma is repeated.
 constexpr std::int64_t kRepeatedChromaShrink = 4;
 
-// Starts decompressing into 32-bit pixels at full size. Returns 0 or the
-// failure's message code.
-int startDecoder(Decoder &decoder, Chroma chroma = Chroma::Smooth)
+// Starts decompressing into 32-bit pixels at full size, after the scans
+// have been weighed against their budget. Returns 0 or the failure's message
+// code.
+int startDecoder(Decoder &decoder, std::span<const std::uint8_t> bytes, Chroma chroma = Chroma::Smooth)
 {
     if (setjmp(decoder.jump))
         return decoder.failure;
     jpeg_decompress_struct &info = decoder.info;
+    decoder.scanWorkLimit = scanWorkLimit(info);
+    if (jpeg_has_multiple_scans(&info)) {
+        const ScanWork work = countScanWork(info, bytes);
+        if (work.scans > kMaxScans || work.visits > decoder.scanWorkLimit)
+            ERREXIT1(&info, JERR_BAD_SCAN_SCRIPT, std::min(work.scans, kMaxScans + 1));
+    }
     decoder.progress = {};
     decoder.progress.progress_monitor = onProgress;
     info.progress = &decoder.progress;
@@ -193,9 +308,9 @@ int readRows(Decoder &decoder, std::uint32_t *pixels, JDIMENSION count, std::siz
 
 // Decodes the whole image into pixels (output_width * output_height of
 // them, rows top-down). Returns 0 or the failure's message code.
-int decodeInto(Decoder &decoder, std::uint32_t *pixels)
+int decodeInto(Decoder &decoder, std::span<const std::uint8_t> bytes, std::uint32_t *pixels)
 {
-    if (int failure = startDecoder(decoder))
+    if (int failure = startDecoder(decoder, bytes))
         return failure;
     // No jpeg_finish_decompress: every pixel is in, and whatever follows the
     // last scan (stray bytes, a second image) must not fail the picture.
@@ -303,7 +418,7 @@ Raster decodeJpeg(std::span<const std::uint8_t> bytes, Raster reuse)
     // the pixel limit would otherwise add its coefficient buffers on top of
     // them (400 MB of pixels plus 300 MB of coefficients).
     decoder.info.mem->max_memory_to_use = kMaxDecoderMemory - static_cast<long>(count * sizeof(std::uint32_t));
-    if (int failure = decodeInto(decoder, result.pixels.data()))
+    if (int failure = decodeInto(decoder, bytes, result.pixels.data()))
         throw vcl::EJPEG(classicJpegMessageCode(failure));
     return result;
 }
@@ -329,7 +444,7 @@ Raster decodeJpegScaled(std::span<const std::uint8_t> bytes, int width, int heig
     }
     const bool quarterOrLess = kRepeatedChromaShrink * static_cast<std::int64_t>(width) <= decoder.info.image_width
         && kRepeatedChromaShrink * static_cast<std::int64_t>(height) <= decoder.info.image_height;
-    if (int failure = startDecoder(decoder, quarterOrLess ? Chroma::Repeated : Chroma::Smooth))
+    if (int failure = startDecoder(decoder, bytes, quarterOrLess ? Chroma::Repeated : Chroma::Smooth))
         throw vcl::EJPEG(classicJpegMessageCode(failure));
     while (decoder.info.output_scanline < decoder.info.output_height) {
         const JDIMENSION rows = std::min(kStripRows, decoder.info.output_height - decoder.info.output_scanline);

@@ -100,4 +100,56 @@ std::size_t findMarker(const std::vector<std::uint8_t> &bytes, std::uint8_t code
     return std::string::npos;
 }
 
+std::vector<std::uint8_t> endOfBandScans(int width, int height, int components, int scans, bool refine)
+{
+    std::vector<std::uint8_t> file { 0xFF, 0xD8 };
+    auto segment = [&](std::uint8_t marker, const std::vector<std::uint8_t> &payload) {
+        const std::size_t length = payload.size() + 2;
+        file.insert(file.end(), { 0xFF, marker, std::uint8_t(length >> 8), std::uint8_t(length) });
+        file.insert(file.end(), payload.begin(), payload.end());
+    };
+    std::vector<std::uint8_t> quantisation(65, 1);
+    quantisation[0] = 0;
+    segment(0xDB, quantisation);
+    std::vector<std::uint8_t> frame { 8, std::uint8_t(height >> 8), std::uint8_t(height), std::uint8_t(width >> 8),
+        std::uint8_t(width), std::uint8_t(components) };
+    for (int c = 0; c < components; ++c)
+        frame.insert(frame.end(), { std::uint8_t(c + 1), 0x11, 0 });
+    segment(0xC2, frame);
+    // AC table 0: its only code, the one bit 0, is a run of 2^14 blocks
+    // plus 14 bits; all ones make the longest run, 32767 blocks.
+    std::vector<std::uint8_t> table(17, 0);
+    table[0] = 0x10;
+    table[1] = 1;
+    table.push_back(0xE0);
+    segment(0xC4, table);
+    const std::int64_t blocks = std::int64_t { (width + 7) / 8 } * ((height + 7) / 8);
+    std::vector<std::uint8_t> runs;
+    std::uint32_t bits = 0;
+    int count = 0;
+    auto put = [&](int bit) {
+        bits = bits << 1 | std::uint32_t(bit);
+        if (++count == 8) {
+            runs.push_back(std::uint8_t(bits));
+            if (runs.back() == 0xFF)
+                runs.push_back(0); // stuffed
+            bits = 0;
+            count = 0;
+        }
+    };
+    for (std::int64_t left = blocks; left > 0; left -= 32767) {
+        put(0);
+        for (int i = 0; i < 14; ++i)
+            put(1);
+    }
+    while (count != 0)
+        put(1);
+    for (int s = 0; s < scans; ++s) {
+        segment(0xDA, { 1, std::uint8_t(s % components + 1), 0x00, 1, 63, std::uint8_t(refine ? 0x10 : 0x00) });
+        file.insert(file.end(), runs.begin(), runs.end());
+    }
+    file.insert(file.end(), { 0xFF, 0xD9 });
+    return file;
+}
+
 } // namespace jpegtest

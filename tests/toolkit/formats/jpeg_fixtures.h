@@ -23,6 +23,13 @@ struct EncodeOptions {
 std::vector<std::uint8_t> encodeJpeg(
     int width, int height, const std::vector<std::uint8_t> &samples, const EncodeOptions &options = {});
 
+// A progressive picture of `components` components at full resolution and
+// the given scans over them in turn (AC bands 1 to 63; refinements when
+// `refine`), each made of nothing but end-of-band runs: scans that cost the
+// decoder a pass over their blocks for a few bytes. No DC scan, no picture
+// data: it decodes grey.
+std::vector<std::uint8_t> endOfBandScans(int width, int height, int components, int scans, bool refine = false);
+
 // A smooth colour picture, three bytes (R, G, B) a pixel.
 std::vector<std::uint8_t> gradientRgb(int width, int height);
 

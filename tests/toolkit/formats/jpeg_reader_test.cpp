@@ -335,5 +335,41 @@ INSTANTIATE_TEST_SUITE_P(Files, JpegFailure,
             "EOSError: " + vcl::EOSError::outOfMemory().Message() },
         FailureCase { "UndefinedHuffmanTable", [] { return withUndefinedHuffmanTables(testorig()); }, true,
             "EJPEG: JPEG error #49" },
-        FailureCase { "TooManyScans", withTooManyScans, true, "EJPEG: JPEG error #19" }),
+        FailureCase { "TooManyScans", withTooManyScans, true, "EJPEG: JPEG error #19" },
+        // Scans of nothing but end-of-band runs, each a pass over all the
+        // blocks: past 40 passes a block the decode work is refused...
+        FailureCase { "ScanWorkPastItsShareOfBlocks", [] { return endOfBandScans(512, 384, 1, 41); }, true,
+            "EJPEG: JPEG error #19" },
+        // ... and a refinement pass over a whole band weighs as nine.
+        FailureCase {
+            "RefinementScanWork", [] { return endOfBandScans(512, 384, 1, 5, true); }, true, "EJPEG: JPEG error #19" }),
     [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
+
+// The file: a thousand scans of end-of-band runs over 1.5 million
+// blocks, 138 KB. Refused from the scan headers, before the first scan is
+// decoded (the brochure's strip decode holds no pixels to speak of then).
+TEST(JpegScanWork, HostileScanScriptsFailBeforeDecoding)
+{
+    for (int scans : { 1000, 1001 }) {
+        const std::vector<std::uint8_t> file = endOfBandScans(9800, 9800, 1, scans);
+        EXPECT_EQ(failureOf([&] { readJpegHeader(span(file)); }), "none");
+        EXPECT_EQ(failureOf([&] { formats::decodeJpegScaled(span(file), 285, 225); }), "EJPEG: JPEG error #19")
+            << scans;
+    }
+    // 36 passes a block, within the share, but 82 million visits in all.
+    const std::vector<std::uint8_t> file = endOfBandScans(7000, 7000, 3, 108);
+    EXPECT_EQ(failureOf([&] { formats::decodeJpegScaled(span(file), 285, 225); }), "EJPEG: JPEG error #19");
+}
+
+TEST(JpegScanWork, RepeatedScansWithinTheBudgetDecode)
+{
+    const std::vector<std::uint8_t> file = endOfBandScans(512, 384, 1, 40);
+    const Raster full = decodeJpeg(span(file));
+    ASSERT_EQ(full.width, 512);
+    ASSERT_EQ(full.height, 384);
+    // No DC scan: every block is the mid grey.
+    EXPECT_EQ(full.pixels.front(), 0xFF808080u);
+    EXPECT_EQ(full.pixels.back(), 0xFF808080u);
+    const Raster refined = decodeJpeg(span(endOfBandScans(512, 384, 1, 4, true)));
+    EXPECT_EQ(refined.width, 512);
+}
