@@ -294,6 +294,9 @@ struct FontEntry {
     int codePage = 0; // 0: the document's
 };
 
+// A font-table entry's memory besides its name: the map's node.
+constexpr std::size_t kFontEntryCost = sizeof(std::map<int, FontEntry>::value_type) + 4 * sizeof(void *);
+
 class RtfParser {
 public:
     explicit RtfParser(std::span<const std::uint8_t> bytes)
@@ -905,7 +908,13 @@ void RtfParser::commitFont()
         const auto last = entry.name.find_last_not_of(' ');
         entry.name.erase(last == std::string::npos ? 0 : last + 1);
         entry.name.erase(0, entry.name.find_first_not_of(' '));
-        fonts_[*fontIndex_] = std::move(entry);
+        // The table is part of what the document holds: a table of bare
+        // entries would otherwise grow without limit.
+        const auto [slot, added] = fonts_.try_emplace(*fontIndex_);
+        if (added)
+            charge(kFontEntryCost);
+        charge(entry.name.size());
+        slot->second = std::move(entry);
     }
     fontIndex_.reset();
     fontEntry_ = {};

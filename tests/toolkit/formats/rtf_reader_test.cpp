@@ -224,6 +224,21 @@ TEST(RtfReader, DocumentSizeIsBounded)
     for (std::size_t i = 0; i * sizeof(formats::TextRun) <= formats::kMaxDocumentBytes; ++i)
         toggles += "\\b a\\b0 a";
     EXPECT_FALSE(readRtf(bytesOf(toggles + "}")).has_value());
+
+    // So do the entries of the font table, named or bare; the same entry
+    // given again costs nothing more.
+    auto fontTable = [](std::size_t entries, bool distinct) {
+        std::string table = "{\\rtf1{\\fonttbl";
+        for (std::size_t i = 0; i < entries; ++i)
+            table += "\\f" + std::to_string(distinct ? i : 1) + ";";
+        return table + "}x}";
+    };
+    const std::size_t pastTheLimit = formats::kMaxDocumentBytes / 32;
+    EXPECT_FALSE(readRtf(bytesOf(fontTable(pastTheLimit, true))).has_value());
+    const auto repeated = readRtf(bytesOf(fontTable(pastTheLimit, false)));
+    ASSERT_TRUE(repeated.has_value());
+    EXPECT_EQ(repeated->plainText(), "x");
+    EXPECT_TRUE(readRtf(bytesOf(fontTable(20000, true))).has_value());
 }
 
 } // namespace
