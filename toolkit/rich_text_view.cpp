@@ -12,6 +12,12 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <algorithm>
+#include <map>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <tuple>
 
 namespace vcl {
 
@@ -28,10 +34,23 @@ QColor rgb(std::uint32_t value)
     return QColor((value >> 16) & 0xFF, (value >> 8) & 0xFF, value & 0xFF);
 }
 
-QTextBlockFormat blockFormat(const formats::Paragraph &paragraph)
+// What a block's format is made of, in twips.
+struct BlockLayout {
+    formats::Alignment alignment = formats::Alignment::Left;
+    int left = 0, right = 0, first = 0, before = 0, after = 0;
+    auto operator<=>(const BlockLayout &) const = default;
+};
+
+BlockLayout layoutOf(const formats::Paragraph &paragraph)
+{
+    return { paragraph.alignment, paragraph.leftIndentTwips, paragraph.rightIndentTwips, paragraph.firstIndentTwips,
+        paragraph.spaceBeforeTwips, paragraph.spaceAfterTwips };
+}
+
+QTextBlockFormat blockFormat(const BlockLayout &layout)
 {
     QTextBlockFormat format;
-    switch (paragraph.alignment) {
+    switch (layout.alignment) {
     case formats::Alignment::Left:
         format.setAlignment(Qt::AlignLeft);
         break;
@@ -45,62 +64,242 @@ QTextBlockFormat blockFormat(const formats::Paragraph &paragraph)
         format.setAlignment(Qt::AlignJustify);
         break;
     }
-    format.setLeftMargin(twipsToPixels(paragraph.leftIndentTwips));
-    format.setRightMargin(twipsToPixels(paragraph.rightIndentTwips));
-    format.setTextIndent(twipsToPixels(paragraph.firstIndentTwips));
-    format.setTopMargin(twipsToPixels(paragraph.spaceBeforeTwips));
-    format.setBottomMargin(twipsToPixels(paragraph.spaceAfterTwips));
+    format.setLeftMargin(twipsToPixels(layout.left));
+    format.setRightMargin(twipsToPixels(layout.right));
+    format.setTextIndent(twipsToPixels(layout.first));
+    format.setTopMargin(twipsToPixels(layout.before));
+    format.setBottomMargin(twipsToPixels(layout.after));
     return format;
 }
 
-QTextCharFormat charFormat(const formats::CharFormat &run, const QFont &boxFont, const QColor &boxColor)
-{
-    QFont font = boxFont;
-    if (run.fontFamily) {
-        // Cyrillic files name fonts as Windows lists them for that script
-        // ("Arial CYR"); Windows shows those in the plain family, and a
-        // family this machine lacks falls back to the box's own.
-        const QString family = QString::fromStdString(*run.fontFamily);
-        QStringList families { family };
-        if (family.endsWith(QLatin1String(" CYR")))
-            families.append(family.chopped(4));
-        families.append(boxFont.families().value(0, boxFont.family()));
-        font.setFamilies(families);
+// The block formats of a document, each made once.
+class BlockFormats {
+public:
+    const QTextBlockFormat &of(const BlockLayout &layout)
+    {
+        auto found = formats_.find(layout);
+        if (found == formats_.end())
+            found = formats_.emplace(layout, blockFormat(layout)).first;
+        return found->second;
     }
-    if (run.sizeHalfPoints)
-        font.setPixelSize(std::max(1, (*run.sizeHalfPoints * 96 + 72) / 144));
-    if (run.bold)
-        font.setWeight(QFont::Bold);
-    if (run.italic)
-        font.setItalic(true);
-    if (run.underline)
-        font.setUnderline(true);
-    if (run.strike)
-        font.setStrikeOut(true);
 
-    QTextCharFormat format;
-    format.setFont(font);
-    const QColor color = run.color ? rgb(*run.color) : boxColor;
-    format.setForeground(color);
-    // The bold Tahoma twin installed here is barely heavier than its
-    // regular face; a thin outline in the text's colour gives it the weight
-    // the labels get from striking it twice.
-    if (run.bold && QFontInfo(font).family().compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0)
-        format.setTextOutline(QPen(color, 0.6));
-    if (run.background)
-        format.setBackground(rgb(*run.background));
-    return format;
-}
+private:
+    std::map<BlockLayout, QTextBlockFormat> formats_;
+};
+
+// The character formats of a document's runs, each made once; the fonts
+// they ask for are held to the caps of the header.
+class CharFormats {
+public:
+    CharFormats(const QFont &boxFont, const QColor &boxColor)
+        : boxFont_(boxFont)
+        , boxColor_(boxColor)
+    {
+    }
+
+    const QTextCharFormat &of(const formats::CharFormat &run)
+    {
+        auto found = formats_.find(run);
+        if (found == formats_.end())
+            found = formats_.emplace(run, make(run)).first;
+        return found->second;
+    }
+
+private:
+    struct Less {
+        bool operator()(const formats::CharFormat &a, const formats::CharFormat &b) const
+        {
+            return std::tie(
+                       a.bold, a.italic, a.underline, a.strike, a.sizeHalfPoints, a.fontFamily, a.color, a.background)
+                < std::tie(
+                    b.bold, b.italic, b.underline, b.strike, b.sizeHalfPoints, b.fontFamily, b.color, b.background);
+        }
+    };
+    using FontKey = std::tuple<std::string, int, bool, bool>; // family, pixel size, bold, italic
+
+    // Whether `value` may join the distinct values already in `seen`.
+    template <typename T> static bool admit(std::set<T> &seen, const T &value, int cap)
+    {
+        if (seen.contains(value))
+            return true;
+        if (static_cast<int>(seen.size()) >= cap)
+            return false;
+        seen.insert(value);
+        return true;
+    }
+
+    QTextCharFormat make(const formats::CharFormat &run)
+    {
+        std::optional<std::string> family = run.fontFamily;
+        if (family && !admit(families_, *family, kMaxFontFamilies))
+            family.reset();
+        std::optional<int> pixels;
+        if (run.sizeHalfPoints) {
+            pixels = std::max(1, (*run.sizeHalfPoints * 96 + 72) / 144);
+            if (!admit(sizes_, *pixels, kMaxFontSizes))
+                pixels.reset();
+        }
+        if ((family || pixels)
+            && !admit(fonts_, FontKey { family.value_or(""), pixels.value_or(0), run.bold, run.italic }, kMaxFonts)) {
+            family.reset();
+            pixels.reset();
+        }
+
+        QFont font = boxFont_;
+        if (family) {
+            // Cyrillic files name fonts as Windows lists them for that script
+            // ("Arial CYR"); Windows shows those in the plain family, and a
+            // family this machine lacks falls back to the box's own.
+            const QString name = QString::fromStdString(*family);
+            QStringList families { name };
+            if (name.endsWith(QLatin1String(" CYR")))
+                families.append(name.chopped(4));
+            families.append(boxFont_.families().value(0, boxFont_.family()));
+            font.setFamilies(families);
+        }
+        if (pixels)
+            font.setPixelSize(*pixels);
+        if (run.bold)
+            font.setWeight(QFont::Bold);
+        if (run.italic)
+            font.setItalic(true);
+        if (run.underline)
+            font.setUnderline(true);
+        if (run.strike)
+            font.setStrikeOut(true);
+
+        QTextCharFormat format;
+        format.setFont(font);
+        const QColor color = run.color ? rgb(*run.color) : boxColor_;
+        format.setForeground(color);
+        // The bold Tahoma twin installed here is barely heavier than its
+        // regular face; a thin outline in the text's colour gives it the
+        // weight the labels get from striking it twice.
+        if (run.bold && QFontInfo(font).family().compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0)
+            format.setTextOutline(QPen(color, 0.6));
+        if (run.background)
+            format.setBackground(rgb(*run.background));
+        return format;
+    }
+
+    QFont boxFont_;
+    QColor boxColor_;
+    std::map<formats::CharFormat, QTextCharFormat, Less> formats_;
+    std::set<std::string> families_;
+    std::set<int> sizes_;
+    std::set<FontKey> fonts_;
+};
 
 // A line break inside a paragraph must not become a new block.
-QString runText(const std::string &utf8)
+QString runText(std::string_view utf8)
 {
-    QString text = QString::fromStdString(utf8);
+    QString text = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
     text.replace(QLatin1Char('\n'), QChar::LineSeparator);
     text.replace(QLatin1Char('\r'), QChar::LineSeparator);
     text.replace(QChar::ParagraphSeparator, QChar::LineSeparator);
     return text;
 }
+
+// The end of the stretch of a run's UTF-8 text that starts at `start`: up
+// to 64 KB, ending between characters.
+std::size_t stretchEnd(const std::string &utf8, std::size_t start)
+{
+    constexpr std::size_t kStretch = 64 * 1024;
+    if (utf8.size() - start <= kStretch)
+        return utf8.size();
+    std::size_t end = start + kStretch;
+    while (end > start + 1 && (static_cast<unsigned char>(utf8[end]) & 0xC0) == 0x80)
+        --end;
+    return end;
+}
+
+// UTF-16 units of UTF-8 text: one per character, two for those past U+FFFF.
+std::size_t utf16Length(const std::string &utf8)
+{
+    std::size_t length = 0;
+    for (const char c : utf8) {
+        const auto byte = static_cast<unsigned char>(c);
+        length += (byte & 0xC0) != 0x80; // not a continuation byte
+        length += byte >= 0xF0;
+    }
+    return length;
+}
+
+// Where to end a piece of at most `room` units taken from text at `from`:
+// after the last line break or space of its final stretch, else at the
+// room's end (never inside a surrogate pair).
+qsizetype cutAt(const QString &text, qsizetype from, qsizetype room)
+{
+    if (room <= 0)
+        return from;
+    const qsizetype end = from + room;
+    const qsizetype lowest = std::max(from, end - 1024);
+    for (qsizetype i = end; i > lowest; --i) {
+        const QChar c = text.at(i - 1);
+        if (c == QChar::LineSeparator || c.isSpace())
+            return i;
+    }
+    return text.at(end - 1).isHighSurrogate() && end - 1 > from ? end - 1 : end;
+}
+
+// Writes blocks and runs through one cursor, gathering consecutive text of
+// one format, paragraph separators included, into one insertion: the
+// cursor's cost is per call, and a plain-text file is then a single one.
+// Formats are told apart by identity: each comes from its cache once.
+class BlockWriter {
+public:
+    explicit BlockWriter(QTextDocument &doc)
+        : cursor_(&doc)
+    {
+    }
+
+    void firstBlock(const QTextBlockFormat &block, const QTextCharFormat &chars)
+    {
+        cursor_.setBlockFormat(block);
+        cursor_.setBlockCharFormat(chars);
+        block_ = &block;
+        format_ = &chars;
+    }
+
+    void newBlock(const QTextBlockFormat &block, const QTextCharFormat &chars)
+    {
+        if (&block == block_ && &chars == format_) {
+            pending_ += QChar::ParagraphSeparator;
+            return;
+        }
+        flush();
+        cursor_.insertBlock(block, chars);
+        block_ = &block;
+        format_ = &chars;
+    }
+
+    void text(QStringView text, const QTextCharFormat &chars)
+    {
+        if (&chars != format_) {
+            flush();
+            format_ = &chars;
+        }
+        pending_.append(text);
+        if (pending_.size() >= kMaxPending)
+            flush();
+    }
+
+    void flush()
+    {
+        if (!pending_.isEmpty())
+            cursor_.insertText(pending_, *format_);
+        pending_.clear();
+    }
+
+private:
+    // A long text goes in a megabyte at a time rather than be held twice.
+    static constexpr qsizetype kMaxPending = 1 << 20;
+
+    QTextCursor cursor_;
+    const QTextBlockFormat *block_ = nullptr;
+    const QTextCharFormat *format_ = nullptr;
+    QString pending_;
+};
 
 } // namespace
 
@@ -111,34 +310,64 @@ void renderRichDocument(
     // memory.
     const bool undo = doc.isUndoRedoEnabled();
     doc.setUndoRedoEnabled(false);
+    doc.clear();
+    QTextCursor edit(&doc);
+    edit.beginEditBlock();
 
+    CharFormats formats(boxFont, boxColor);
+    BlockFormats blocks;
     // An empty paragraph keeps the box's font, so its line has the box's
     // height.
-    const QTextCharFormat boxFormat = charFormat(formats::CharFormat {}, boxFont, boxColor);
-    QTextCursor cursor(&doc);
-    cursor.beginEditBlock();
-    // The old text goes inside the same edit block, so the box lays out its
-    // text once rather than once for the emptied document and again for the
-    // new text. The first block is then as a cleared document's.
-    cursor.select(QTextCursor::Document);
-    cursor.removeSelectedText();
-    cursor.setBlockFormat(QTextBlockFormat());
-    cursor.setBlockCharFormat(QTextCharFormat());
+    const QTextCharFormat &boxFormat = formats.of(formats::CharFormat {});
+    BlockWriter out(doc);
     bool first = true;
     for (const formats::Paragraph &paragraph : content.paragraphs) {
-        const QTextCharFormat blockChars
-            = paragraph.runs.empty() ? boxFormat : charFormat(paragraph.runs.front().format, boxFont, boxColor);
+        const QTextCharFormat &blockChars
+            = paragraph.runs.empty() ? boxFormat : formats.of(paragraph.runs.front().format);
+        std::size_t length = 0;
+        for (const formats::TextRun &run : paragraph.runs)
+            length += utf16Length(run.text);
+        // A paragraph cut in pieces: its first-line indent and space before
+        // go to the first, its space after to the last.
+        BlockLayout head = layoutOf(paragraph), middle = head, tail = head;
+        if (length > static_cast<std::size_t>(kMaxBlockLength)) {
+            head.after = 0;
+            middle.first = middle.before = middle.after = 0;
+            tail.first = tail.before = 0;
+        }
         if (first) {
-            cursor.setBlockFormat(blockFormat(paragraph));
-            cursor.setBlockCharFormat(blockChars);
+            out.firstBlock(blocks.of(head), blockChars);
             first = false;
         } else {
-            cursor.insertBlock(blockFormat(paragraph), blockChars);
+            out.newBlock(blocks.of(head), blockChars);
         }
-        for (const formats::TextRun &run : paragraph.runs)
-            cursor.insertText(runText(run.text), charFormat(run.format, boxFont, boxColor));
+        std::size_t left = length;
+        qsizetype used = 0; // units in the current piece
+        for (const formats::TextRun &run : paragraph.runs) {
+            const QTextCharFormat &chars = formats.of(run.format);
+            // A long run is converted a stretch at a time, so that it is
+            // never held whole in a second form.
+            for (std::size_t start = 0; start < run.text.size();) {
+                const std::size_t end = stretchEnd(run.text, start);
+                const QString text = runText(std::string_view(run.text).substr(start, end - start));
+                start = end;
+                qsizetype from = 0;
+                while (text.size() - from > kMaxBlockLength - used) {
+                    const qsizetype cut = cutAt(text, from, kMaxBlockLength - used);
+                    out.text(QStringView(text).mid(from, cut - from), chars);
+                    left -= static_cast<std::size_t>(cut - from);
+                    from = cut;
+                    out.newBlock(blocks.of(left > static_cast<std::size_t>(kMaxBlockLength) ? middle : tail), chars);
+                    used = 0;
+                }
+                out.text(QStringView(text).mid(from), chars);
+                left -= static_cast<std::size_t>(text.size() - from);
+                used += text.size() - from;
+            }
+        }
     }
-    cursor.endEditBlock();
+    out.flush();
+    edit.endEditBlock();
     doc.setUndoRedoEnabled(undo);
 }
 

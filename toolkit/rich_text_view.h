@@ -13,6 +13,21 @@ struct RichDocument;
 
 namespace vcl {
 
+// What a document may ask of the box's fonts: each distinct font is loaded
+// once, and past these counts of distinct families, sizes and fonts (family,
+// size, weight and slant together) a run takes the box's family or size.
+inline constexpr int kMaxFontFamilies = 16;
+inline constexpr int kMaxFontSizes = 16;
+inline constexpr int kMaxFonts = 64;
+
+// A paragraph longer than this (in UTF-16 units) is shown as consecutive
+// blocks, cut after a space or a line break where it can be: the box lays
+// out and paints a block whole, and lays out only the blocks it shows
+// before the rest, so a block's length bounds the work of a paint. Each cut
+// ends a line; the pieces share the paragraph's format, its first-line
+// indent and space before on the first, its space after on the last.
+inline constexpr int kMaxBlockLength = 16384;
+
 // Replaces the whole of doc with content: a block per paragraph, with its
 // alignment, indents and spacing (twips at 96 dpi), and a fragment per run.
 // What a run leaves unset comes from the box: boxFont for the family and

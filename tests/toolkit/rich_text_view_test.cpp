@@ -6,6 +6,8 @@
 #include <QTextDocument>
 #include <QTextFragment>
 #include <gtest/gtest.h>
+#include <set>
+#include <string>
 
 using rtftest::Fmt;
 
@@ -158,6 +160,139 @@ TEST(RichTextView, PlainTextShowsInTheBoxFont)
             EXPECT_EQ(fragment.charFormat().intProperty(QTextFormat::FontPixelSize), 11);
             EXPECT_EQ(fragment.charFormat().foreground().color(), kBoxColor);
         }
+    }
+}
+
+// Each run asks for a family and a size of its own: past the caps the runs
+// take the box's family or size.
+TEST(RichTextView, FontFamiliesAndSizesAreCapped)
+{
+    formats::Paragraph p;
+    for (int i = 0; i < 40; ++i)
+        p.runs.push_back({ "f", Fmt().family("Family" + std::to_string(i)) });
+    for (int i = 0; i < 40; ++i)
+        p.runs.push_back({ "s", Fmt().size(2 * (i + 20)) });
+    formats::RichDocument content;
+    content.paragraphs.push_back(p);
+    QTextDocument doc;
+    vcl::renderRichDocument(doc, content, boxFont(), kBoxColor);
+    std::set<QString> families;
+    std::set<int> sizes;
+    for (const QTextFragment &fragment : fragmentsOf(doc.begin())) {
+        const QTextCharFormat format = fragment.charFormat();
+        for (int i = 0; i < fragment.length(); ++i) {
+            families.insert(format.fontFamilies().toStringList().value(0));
+            sizes.insert(format.intProperty(QTextFormat::FontPixelSize));
+        }
+    }
+    // The capped families, plus the box's.
+    EXPECT_EQ(families.size(), std::size_t(vcl::kMaxFontFamilies + 1));
+    EXPECT_TRUE(families.contains(QStringLiteral("Family15")));
+    EXPECT_FALSE(families.contains(QStringLiteral("Family16")));
+    EXPECT_EQ(sizes.size(), std::size_t(vcl::kMaxFontSizes + 1));
+    EXPECT_TRUE(sizes.contains(11));
+    EXPECT_EQ(doc.toPlainText().size(), 80);
+}
+
+// Families and sizes within their caps still make more fonts together than
+// the box loads: past the font cap a run takes the box's font, in its style.
+TEST(RichTextView, DistinctFontsAreCapped)
+{
+    formats::Paragraph p;
+    for (int family = 0; family < vcl::kMaxFontFamilies; ++family)
+        for (int size = 0; size < vcl::kMaxFontSizes; ++size)
+            p.runs.push_back({ "x", Fmt().b().family("F" + std::to_string(family)).size(2 * (size + 20)) });
+    formats::RichDocument content;
+    content.paragraphs.push_back(p);
+    QTextDocument doc;
+    vcl::renderRichDocument(doc, content, boxFont(), kBoxColor);
+    std::set<std::pair<QString, int>> fonts;
+    for (const QTextFragment &fragment : fragmentsOf(doc.begin())) {
+        const QTextCharFormat format = fragment.charFormat();
+        EXPECT_EQ(format.fontWeight(), QFont::Bold);
+        fonts.insert({ format.fontFamilies().toStringList().value(0), format.intProperty(QTextFormat::FontPixelSize) });
+    }
+    EXPECT_EQ(fonts.size(), std::size_t(vcl::kMaxFonts + 1));
+    EXPECT_TRUE(fonts.contains({ QStringLiteral("Tahoma"), 11 }));
+}
+
+std::vector<QTextBlock> blocksOf(const QTextDocument &doc)
+{
+    std::vector<QTextBlock> blocks;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        blocks.push_back(block);
+    return blocks;
+}
+
+// A paragraph past the block length shows as consecutive blocks cut after
+// a space, in its format: first-line indent and space before on the first
+// piece, space after on the last.
+TEST(RichTextView, LongParagraphIsCutIntoBlocksAfterSpaces)
+{
+    std::string words;
+    for (int length = 0; length < 2 * vcl::kMaxBlockLength + 100; length += 6)
+        words += "слово ";
+    formats::Paragraph p = paragraph({ { "начало ", Fmt().b() }, { words, {} } });
+    p.alignment = formats::Alignment::Center;
+    p.leftIndentTwips = 150;
+    p.firstIndentTwips = 300;
+    p.spaceBeforeTwips = 60;
+    p.spaceAfterTwips = 90;
+    formats::RichDocument content;
+    content.paragraphs.push_back(p);
+    content.paragraphs.push_back(paragraph({ { "next", {} } }));
+    QTextDocument doc;
+    vcl::renderRichDocument(doc, content, boxFont(), kBoxColor);
+
+    const std::vector<QTextBlock> blocks = blocksOf(doc);
+    ASSERT_EQ(blocks.size(), 4u);
+    QString joined;
+    for (std::size_t i = 0; i < 3; ++i) {
+        const QTextBlock &block = blocks[i];
+        EXPECT_LE(block.length() - 1, vcl::kMaxBlockLength);
+        if (i < 2)
+            EXPECT_TRUE(block.text().endsWith(QLatin1Char(' '))) << i;
+        const QTextBlockFormat format = block.blockFormat();
+        EXPECT_EQ(format.alignment(), Qt::AlignHCenter);
+        EXPECT_DOUBLE_EQ(format.leftMargin(), 10.0);
+        EXPECT_DOUBLE_EQ(format.textIndent(), i == 0 ? 20.0 : 0.0);
+        EXPECT_DOUBLE_EQ(format.topMargin(), i == 0 ? 4.0 : 0.0);
+        EXPECT_DOUBLE_EQ(format.bottomMargin(), i == 2 ? 6.0 : 0.0);
+        joined += block.text();
+    }
+    EXPECT_EQ(joined, QStringLiteral("начало ") + QString::fromStdString(words));
+    EXPECT_EQ(fragmentsOf(blocks[0]).front().charFormat().fontWeight(), QFont::Bold);
+    EXPECT_EQ(fragmentsOf(blocks[1]).front().charFormat().fontWeight(), QFont::Normal);
+    EXPECT_EQ(blocks[3].text(), QStringLiteral("next"));
+    EXPECT_DOUBLE_EQ(blocks[3].blockFormat().textIndent(), 0.0);
+}
+
+// Without a space to cut after, a piece ends at the block length, though
+// never between the halves of a character past U+FFFF; a paragraph of
+// exactly the block length stays whole.
+TEST(RichTextView, LongParagraphWithoutSpacesIsCutAtTheLength)
+{
+    const struct {
+        std::string text;
+        std::vector<qsizetype> lengths;
+    } rows[] = {
+        { std::string(vcl::kMaxBlockLength, 'a'), { vcl::kMaxBlockLength } },
+        { std::string(vcl::kMaxBlockLength + 1, 'a'), { vcl::kMaxBlockLength, 1 } },
+        { std::string(vcl::kMaxBlockLength - 1, 'a') + "\U0001F600b", { vcl::kMaxBlockLength - 1, 3 } },
+    };
+    for (const auto &row : rows) {
+        formats::RichDocument content;
+        content.paragraphs.push_back(paragraph({ { row.text, {} } }));
+        QTextDocument doc;
+        vcl::renderRichDocument(doc, content, boxFont(), kBoxColor);
+        std::vector<qsizetype> lengths;
+        QString joined;
+        for (const QTextBlock &block : blocksOf(doc)) {
+            lengths.push_back(block.length() - 1);
+            joined += block.text();
+        }
+        EXPECT_EQ(lengths, row.lengths) << row.text.size();
+        EXPECT_EQ(joined, QString::fromStdString(row.text));
     }
 }
 
