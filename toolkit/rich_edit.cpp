@@ -4,17 +4,34 @@
 #include "toolkit/rich_text_view.h"
 #include "toolkit/rtl/data_file.h"
 
+#include <QPointer>
 #include <QScrollBar>
+#include <QTextDocument>
 #include <QTextEdit>
 
 namespace vcl {
 
 void TRichEditLines::LoadFromFile(const std::string &fileName)
 {
-    const std::vector<std::uint8_t> bytes = readDataFile(fileName);
-    const formats::RichDocument content = formats::loadDescription(bytes);
+    const formats::RichDocument content = formats::loadDescription(readDataFile(fileName));
+    // The text goes into a fresh document that the box then takes: a box
+    // given a whole new document lays out only what it shows before the
+    // first paint and the rest in steps, where text put into the shown
+    // document would be laid out whole at once. The document knows the
+    // box's width before its layout exists; without one, its first layout
+    // would lay out every paragraph as one unbroken line.
     QTextEdit *editor = owner_.editor_;
-    renderRichDocument(*editor->document(), content, owner_.font_.toQFont(), owner_.font_.color);
+    auto *doc = new QTextDocument(editor);
+    doc->setUndoRedoEnabled(false);
+    doc->setDocumentMargin(editor->document()->documentMargin());
+    doc->setDefaultTextOption(editor->document()->defaultTextOption());
+    doc->setPageSize(QSizeF(editor->viewport()->width(), -1));
+    renderRichDocument(*doc, content, owner_.font_.toQFont(), owner_.font_.color);
+    const QPointer<QTextDocument> old = editor->document();
+    editor->setDocument(doc);
+    if (old && old->parent() == editor) // the last load's; the editor's own first one has gone
+        delete old.data();
+    owner_.applyLook();
     editor->moveCursor(QTextCursor::Start);
     editor->verticalScrollBar()->setValue(0);
 }

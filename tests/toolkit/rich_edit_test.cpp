@@ -1,0 +1,103 @@
+#include "toolkit/graphics.h"
+#include "toolkit/rich_edit.h"
+#include "toolkit/rich_text_view.h"
+#include "toolkit/rtl/exceptions.h"
+
+#include <QDir>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextEdit>
+#include <QTextLayout>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A box of the town window's size in a folder of description files.
+class RichEditLoad : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder_.isValid());
+        previous_ = QDir::currentPath();
+        QDir::setCurrent(folder_.path());
+        box_.resize(378, 349);
+        vcl::TFont font;
+        font.name = QStringLiteral("Tahoma");
+        font.height = 11;
+        box_.SetFont(font);
+        box_.show();
+    }
+    void TearDown() override { QDir::setCurrent(previous_); }
+
+    void write(const QString &name, const QByteArray &bytes)
+    {
+        QFile file(folder_.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+
+    int laidOutBlocks() const
+    {
+        int laid = 0;
+        for (QTextBlock block = box_.editor()->document()->begin(); block.isValid(); block = block.next())
+            laid += block.layout()->lineCount() > 0;
+        return laid;
+    }
+
+    QTemporaryDir folder_;
+    QString previous_;
+    vcl::TRichEdit box_ { nullptr };
+};
+
+// A long description is laid out only as far as the box shows it before
+// the first paint, whether it is many lines or one long line; the next load
+// takes a fresh document and the last one's goes.
+TEST_F(RichEditLoad, LaysOutOnlyWhatItShowsAndDropsTheLastDocument)
+{
+    write(QStringLiteral("lines.txt"), QByteArray("several words on a line\r\n").repeated(40000));
+    write(QStringLiteral("line.txt"), QByteArray("words on one line ").repeated(40000));
+    write(QStringLiteral("short.txt"), QByteArray("short"));
+
+    box_.Lines().LoadFromFile("lines.txt");
+    QTextDocument *first = box_.editor()->document();
+    EXPECT_EQ(first->blockCount(), 40001);
+    EXPECT_LT(laidOutBlocks(), 200);
+    EXPECT_GT(laidOutBlocks(), 0);
+
+    const QPointer<QTextDocument> watched = first;
+    box_.Lines().LoadFromFile("line.txt");
+    EXPECT_TRUE(watched.isNull());
+    const int blocks = box_.editor()->document()->blockCount();
+    EXPECT_GE(blocks, 720000 / vcl::kMaxBlockLength);
+    EXPECT_LT(laidOutBlocks(), blocks);
+    // The text is shown wrapped to the box, not as one unbroken line.
+    const QTextLayout *top = box_.editor()->document()->begin().layout();
+    ASSERT_GT(top->lineCount(), 1);
+    EXPECT_LE(top->lineAt(0).naturalTextWidth(), box_.width());
+
+    box_.Lines().LoadFromFile("short.txt");
+    EXPECT_EQ(box_.Lines().Text(), "short");
+    EXPECT_EQ(box_.editor()->document()->defaultFont().family(), QStringLiteral("Tahoma"));
+    EXPECT_DOUBLE_EQ(box_.editor()->document()->documentMargin(), 1.0);
+}
+
+// A file that cannot be opened, or that loads neither way, leaves the text.
+TEST_F(RichEditLoad, FailedLoadLeavesTheText)
+{
+    write(QStringLiteral("good.txt"), QByteArray("kept"));
+    write(QStringLiteral("binary.txt"), QByteArray("a\0b", 3));
+    box_.Lines().LoadFromFile("good.txt");
+    EXPECT_THROW(box_.Lines().LoadFromFile("missing.txt"), vcl::EFOpenError);
+    try {
+        box_.Lines().LoadFromFile("binary.txt");
+        ADD_FAILURE() << "binary.txt loaded";
+    } catch (const vcl::EOutOfResources &failure) {
+        EXPECT_EQ(failure.Message(), "Failed to Load Stream");
+    }
+    EXPECT_EQ(box_.Lines().Text(), "kept");
+}
+
+} // namespace
