@@ -13,7 +13,12 @@ namespace vcl {
 
 void TRichEditLines::LoadFromFile(const std::string &fileName)
 {
-    const formats::RichDocument content = formats::loadDescription(readDataFile(fileName));
+    LoadFromBytes(readDataFile(fileName));
+}
+
+void TRichEditLines::LoadFromBytes(std::span<const std::uint8_t> bytes)
+{
+    const formats::RichDocument content = formats::loadDescription(bytes);
     // The text goes into a fresh document that the box then takes: a box
     // given a whole new document lays out only what it shows before the
     // first paint and the rest in steps, where text put into the shown

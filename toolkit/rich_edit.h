@@ -2,6 +2,8 @@
 
 #include "toolkit/control.h"
 
+#include <cstdint>
+#include <span>
 #include <string>
 
 class QTextEdit;
@@ -21,6 +23,8 @@ public:
     // Reads the file as rich text, else as plain code-page text; a
     // successful load replaces the whole text, a failed one leaves it.
     void LoadFromFile(const std::string &fileName);
+    // The same, over a file's bytes.
+    void LoadFromBytes(std::span<const std::uint8_t> bytes);
     // The plain text shown, UTF-8, paragraphs separated by '\n'.
     std::string Text() const;
 

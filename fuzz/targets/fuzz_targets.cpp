@@ -37,15 +37,18 @@ void checkRaster(const formats::Raster &raster)
 }
 
 // What a picture control does with a picture on its first paint: scale it
-// once to the control (the photo frame, the larger of the two).
+// once to the control, the arms frame or the photo frame.
 void paint(const formats::Raster &raster)
 {
     checkRaster(raster);
     if (raster.empty())
         return;
-    const formats::Raster scaled = formats::scaleRaster(raster, 285, 225);
-    if (scaled.width != 285 || scaled.height != 225 || scaled.pixels.size() != std::size_t { 285 } * 225)
-        broken("scaled picture has the wrong size");
+    for (const auto [width, height] : kFrames) {
+        const formats::Raster scaled = formats::scaleRaster(raster, width, height);
+        if (scaled.width != width || scaled.height != height
+            || scaled.pixels.size() != static_cast<std::size_t>(width) * height)
+            broken("scaled picture has the wrong size");
+    }
 }
 
 void checkDocument(const formats::RichDocument &document)

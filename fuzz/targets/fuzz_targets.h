@@ -10,6 +10,7 @@
 #include <limits>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace fuzz {
 
@@ -21,6 +22,10 @@ std::string runIcon(Bytes bytes);
 std::string runRichText(Bytes bytes);
 std::string runPlainText(Bytes bytes);
 std::string runMetafile(Bytes bytes);
+
+// The picture controls of the town window, width and height: the arms
+// (Image2) and the photo (Image1).
+inline constexpr std::pair<int, int> kFrames[] = { { 114, 125 }, { 285, 225 } };
 
 // Photos larger than this are only checked up to their header. The fuzzers
 // lower it (a picture near the pixel limit takes seconds instrumented, which

@@ -174,4 +174,16 @@ put("richtext", "binary-with-nul.bin", b"{\\rtx\0\0\0")
 # --- plain text ------------------------------------------------------------------
 put("plaintext", "bomb-line-end-flood-200000.txt", b"\r" * 200000)
 put("plaintext", "mixed-line-ends.txt", b"a\r\nb\nc\rd\n\r\xc0\xff")
+
+# --- descriptions in the box -----------------------------------------------------
+# Small forms of the shapes that froze the box: many distinct fonts and
+# sizes, one long line, a font table of bare entries. The measured sizes
+# (20,000 families, 6 and 60 MB lines) are made by scripts/measure-hostile.
+os.makedirs(os.path.join(corpus, "layout"), exist_ok=True)
+put("layout", "fonts-300-families.rtf", b"{\\rtf1\\ansi{\\fonttbl" + b"".join(b"{\\f%d Family%d;}" % (i, i) for i in range(300))
+    + b"}" + b"".join(b"{\\f%d x}" % i for i in range(300)) + b"}")
+put("layout", "sizes-300.rtf", b"{\\rtf1\\ansi " + b"".join(b"{\\fs%d x}" % i for i in range(1, 301)) + b"}")
+put("layout", "line-40k.txt", b"abcdefg " * 5000)
+put("layout", "line-40k-no-spaces.rtf", b"{\\rtf1\\ansi\\qj\\fi300\\sa120 " + b"\\u8364?" * 20000 + b"}")
+put("layout", "fonttbl-bare-20000.rtf", b"{\\rtf1{\\fonttbl" + b"".join(b"\\f%d;" % i for i in range(20000)) + b"}\\f19999 x}")
 print("written")

@@ -1,7 +1,7 @@
 // Writes the metafile seeds of the fuzz corpus with the metafile tests' own
 // writer: a few enhanced and placeable Windows metafiles that draw every kind
 // of record the reader knows.
-// build: g++ -std=c++20 -I . fuzz/tools/make_metafile_seeds.cpp
+// build: g++ -std=c++20 -I . fuzz/tools/make_metafile_seeds.cpp tools/imagewrite/*.cpp -ljpeg
 // usage: a.out fuzz/corpus/metafile
 #include "tests/toolkit/formats/metafile_writer.h"
 
@@ -53,5 +53,12 @@ int main(int argc, char **argv)
             .text(6, 40, "\xc3\xc5\xd0\xc1")
             .stretchDib(50, 30, 40, 30, 2, 2, four)
             .bytes());
+    // A frame of one pixel and a long polyline, drawn stretched: the cost of
+    // its strokes must follow the control's size, not the frame's.
+    std::vector<std::pair<int, int>> zigzag;
+    for (int i = 0; i < 20000; ++i)
+        zigzag.emplace_back(i % 2, (i / 2) % 2);
+    put(folder, "emf-polyline-20000-points-1x1.emf",
+        Emf(1, 1).pen(1, 0, 1, 0x000000).select(1).poly16(87, zigzag).bytes());
     return 0;
 }
