@@ -97,12 +97,18 @@ public:
     {
     }
 
+    // Runs that differ only in what the caps take from them share one.
     const QTextCharFormat &of(const formats::CharFormat &run)
     {
-        auto found = formats_.find(run);
-        if (found == formats_.end())
-            found = formats_.emplace(run, make(run)).first;
-        return found->second;
+        auto found = asked_.find(run);
+        if (found == asked_.end()) {
+            const formats::CharFormat shown = capped(run);
+            auto made = made_.find(shown);
+            if (made == made_.end())
+                made = made_.emplace(shown, make(shown)).first;
+            found = asked_.emplace(run, &made->second).first;
+        }
+        return *found->second;
     }
 
 private:
@@ -128,23 +134,29 @@ private:
         return true;
     }
 
+    static int pixelsOf(int halfPoints) { return std::max(1, (halfPoints * 96 + 72) / 144); }
+
+    // The run with the family and size it may have.
+    formats::CharFormat capped(formats::CharFormat run)
+    {
+        if (run.fontFamily && !admit(families_, *run.fontFamily, kMaxFontFamilies))
+            run.fontFamily.reset();
+        if (run.sizeHalfPoints && !admit(sizes_, pixelsOf(*run.sizeHalfPoints), kMaxFontSizes))
+            run.sizeHalfPoints.reset();
+        if ((run.fontFamily || run.sizeHalfPoints)
+            && !admit(fonts_,
+                FontKey { run.fontFamily.value_or(""), run.sizeHalfPoints ? pixelsOf(*run.sizeHalfPoints) : 0, run.bold,
+                    run.italic },
+                kMaxFonts)) {
+            run.fontFamily.reset();
+            run.sizeHalfPoints.reset();
+        }
+        return run;
+    }
+
     QTextCharFormat make(const formats::CharFormat &run)
     {
-        std::optional<std::string> family = run.fontFamily;
-        if (family && !admit(families_, *family, kMaxFontFamilies))
-            family.reset();
-        std::optional<int> pixels;
-        if (run.sizeHalfPoints) {
-            pixels = std::max(1, (*run.sizeHalfPoints * 96 + 72) / 144);
-            if (!admit(sizes_, *pixels, kMaxFontSizes))
-                pixels.reset();
-        }
-        if ((family || pixels)
-            && !admit(fonts_, FontKey { family.value_or(""), pixels.value_or(0), run.bold, run.italic }, kMaxFonts)) {
-            family.reset();
-            pixels.reset();
-        }
-
+        const std::optional<std::string> &family = run.fontFamily;
         QFont font = boxFont_;
         if (family) {
             // Cyrillic files name fonts as Windows lists them for that script
@@ -157,8 +169,8 @@ private:
             families.append(boxFont_.families().value(0, boxFont_.family()));
             font.setFamilies(families);
         }
-        if (pixels)
-            font.setPixelSize(*pixels);
+        if (run.sizeHalfPoints)
+            font.setPixelSize(pixelsOf(*run.sizeHalfPoints));
         if (run.bold)
             font.setWeight(QFont::Bold);
         if (run.italic)
@@ -184,7 +196,8 @@ private:
 
     QFont boxFont_;
     QColor boxColor_;
-    std::map<formats::CharFormat, QTextCharFormat, Less> formats_;
+    std::map<formats::CharFormat, const QTextCharFormat *, Less> asked_;
+    std::map<formats::CharFormat, QTextCharFormat, Less> made_;
     std::set<std::string> families_;
     std::set<int> sizes_;
     std::set<FontKey> fonts_;
