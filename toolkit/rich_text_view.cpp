@@ -343,7 +343,7 @@ void renderRichDocument(
         // A paragraph cut in pieces: its first-line indent and space before
         // go to the first, its space after to the last.
         BlockLayout head = layoutOf(paragraph), middle = head, tail = head;
-        if (length > static_cast<std::size_t>(kMaxBlockLength)) {
+        if (length > static_cast<std::size_t>(kMaxBlockLength) || paragraph.runs.size() > kMaxBlockRuns) {
             head.after = 0;
             middle.first = middle.before = middle.after = 0;
             tail.first = tail.before = 0;
@@ -356,8 +356,18 @@ void renderRichDocument(
         }
         std::size_t left = length;
         qsizetype used = 0; // units in the current piece
-        for (const formats::TextRun &run : paragraph.runs) {
+        std::size_t runs = 0; // runs begun in the current piece
+        for (std::size_t r = 0; r < paragraph.runs.size(); ++r) {
+            const formats::TextRun &run = paragraph.runs[r];
             const QTextCharFormat &chars = formats.of(run.format);
+            if (runs == kMaxBlockRuns) {
+                out.newBlock(
+                    blocks.of(paragraph.runs.size() - r > kMaxBlockRuns || left > kMaxBlockLength ? middle : tail),
+                    chars);
+                used = 0;
+                runs = 0;
+            }
+            ++runs;
             // A long run is converted a stretch at a time, so that it is
             // never held whole in a second form.
             for (std::size_t start = 0; start < run.text.size();) {
@@ -372,6 +382,7 @@ void renderRichDocument(
                     from = cut;
                     out.newBlock(blocks.of(left > static_cast<std::size_t>(kMaxBlockLength) ? middle : tail), chars);
                     used = 0;
+                    runs = 1;
                 }
                 out.text(QStringView(text).mid(from), chars);
                 left -= static_cast<std::size_t>(text.size() - from);

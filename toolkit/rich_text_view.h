@@ -3,6 +3,8 @@
 // Shows a description, as the readers produce it, in a rich-text box's
 // document.
 
+#include <cstddef>
+
 class QColor;
 class QFont;
 class QTextDocument;
@@ -27,6 +29,9 @@ inline constexpr int kMaxFonts = 64;
 // ends a line; the pieces share the paragraph's format, its first-line
 // indent and space before on the first, its space after on the last.
 inline constexpr int kMaxBlockLength = 16384;
+// Likewise past this many runs: the box's layout of a block slows with
+// every change of format in it.
+inline constexpr std::size_t kMaxBlockRuns = 256;
 
 // Replaces the whole of doc with content: a block per paragraph, with its
 // alignment, indents and spacing (twips at 96 dpi), and a fragment per run.

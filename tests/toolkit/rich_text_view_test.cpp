@@ -250,8 +250,9 @@ TEST(RichTextView, LongParagraphIsCutIntoBlocksAfterSpaces)
     for (std::size_t i = 0; i < 3; ++i) {
         const QTextBlock &block = blocks[i];
         EXPECT_LE(block.length() - 1, vcl::kMaxBlockLength);
-        if (i < 2)
+        if (i < 2) {
             EXPECT_TRUE(block.text().endsWith(QLatin1Char(' '))) << i;
+        }
         const QTextBlockFormat format = block.blockFormat();
         EXPECT_EQ(format.alignment(), Qt::AlignHCenter);
         EXPECT_DOUBLE_EQ(format.leftMargin(), 10.0);
@@ -294,6 +295,33 @@ TEST(RichTextView, LongParagraphWithoutSpacesIsCutAtTheLength)
         EXPECT_EQ(lengths, row.lengths) << row.text.size();
         EXPECT_EQ(joined, QString::fromStdString(row.text));
     }
+}
+
+// Every change of format slows the layout of its block: a paragraph of
+// many runs is cut between runs, its format kept as for a long one.
+TEST(RichTextView, ParagraphOfManyRunsIsCutBetweenRuns)
+{
+    formats::Paragraph p;
+    p.firstIndentTwips = 300;
+    p.spaceAfterTwips = 90;
+    const std::size_t count = 2 * vcl::kMaxBlockRuns + 88;
+    for (std::size_t i = 0; i < count; ++i)
+        p.runs.push_back({ i % 2 ? "b" : "a", i % 2 ? Fmt().b() : Fmt() });
+    formats::RichDocument content;
+    content.paragraphs.push_back(p);
+    QTextDocument doc;
+    vcl::renderRichDocument(doc, content, boxFont(), kBoxColor);
+    const std::vector<QTextBlock> blocks = blocksOf(doc);
+    ASSERT_EQ(blocks.size(), 3u);
+    QString joined;
+    for (std::size_t i = 0; i < blocks.size(); ++i) {
+        EXPECT_EQ(fragmentsOf(blocks[i]).size(), i < 2 ? vcl::kMaxBlockRuns : 88u) << i;
+        EXPECT_DOUBLE_EQ(blocks[i].blockFormat().textIndent(), i == 0 ? 20.0 : 0.0);
+        EXPECT_DOUBLE_EQ(blocks[i].blockFormat().bottomMargin(), i == 2 ? 6.0 : 0.0);
+        joined += blocks[i].text();
+    }
+    EXPECT_EQ(joined.size(), qsizetype(count));
+    EXPECT_TRUE(joined.startsWith(QStringLiteral("abab")));
 }
 
 } // namespace
