@@ -325,6 +325,7 @@ private:
     void finish();
     void commitFont();
     void refreshFormat();
+    void startRun();
     void charge(std::size_t bytes);
     static int clampIndent(std::optional<int> param, int low);
 
@@ -333,6 +334,7 @@ private:
     std::vector<GroupState> stack_;
     bool failed_ = false;
     std::size_t cost_ = 0;
+    std::size_t runs_ = 0;
     int pendingSkip_ = 0; // fallback characters still to drop after \uN
     char32_t highSurrogate_ = 0; // first half of a \uN pair
 
@@ -808,8 +810,7 @@ void RtfParser::bodyText(char32_t c)
         return;
     refreshFormat();
     if (!continueRun_) {
-        charge(sizeof(TextRun) + (format_.fontFamily ? format_.fontFamily->size() : 0));
-        paragraph_.runs.push_back(TextRun { {}, format_ });
+        startRun();
         continueRun_ = true;
     }
     std::string &out = paragraph_.runs.back().text;
@@ -836,12 +837,19 @@ void RtfParser::bodyAscii()
     }
     refreshFormat();
     if (!continueRun_) {
-        charge(sizeof(TextRun) + (format_.fontFamily ? format_.fontFamily->size() : 0));
-        paragraph_.runs.push_back(TextRun { {}, format_ });
+        startRun();
         continueRun_ = true;
     }
     paragraph_.runs.back().text.append(reinterpret_cast<const char *>(in_.data()) + start, length);
     charge(length);
+}
+
+void RtfParser::startRun()
+{
+    charge(sizeof(TextRun) + (format_.fontFamily ? format_.fontFamily->size() : 0));
+    if (++runs_ > kMaxRtfRuns)
+        failed_ = true;
+    paragraph_.runs.push_back(TextRun { {}, format_ });
 }
 
 void RtfParser::refreshFormat()

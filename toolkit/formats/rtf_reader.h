@@ -2,6 +2,7 @@
 
 #include "toolkit/formats/rich_text.h"
 
+#include <cstddef>
 #include <optional>
 
 namespace formats {
@@ -11,7 +12,8 @@ namespace formats {
 // - the bytes must begin with "{\rtf" at their very first byte, as a rich
 //   edit control demands (no leading blanks, no byte-order mark);
 // - groups may nest at most kMaxRtfGroupDepth deep;
-// - the document may take at most kMaxDocumentBytes.
+// - the document may take at most kMaxDocumentBytes, and hold at most
+//   kMaxRtfRuns runs: each is a change of format the box must lay out.
 // Everything else is read leniently, as a rich edit control does: unknown
 // control words are ignored, groups left open at the end are closed, and
 // whatever follows the closing brace of the outermost group is ignored.
@@ -21,5 +23,6 @@ namespace formats {
 std::optional<RichDocument> readRtf(std::span<const std::uint8_t> bytes);
 
 inline constexpr int kMaxRtfGroupDepth = 256;
+inline constexpr std::size_t kMaxRtfRuns = 50'000;
 
 } // namespace formats

@@ -239,6 +239,18 @@ TEST(RtfReader, DocumentSizeIsBounded)
     ASSERT_TRUE(repeated.has_value());
     EXPECT_EQ(repeated->plainText(), "x");
     EXPECT_TRUE(readRtf(bytesOf(fontTable(20000, true))).has_value());
+
+    // Changes of format are bounded by count: each is work for the box.
+    auto flood = [](std::size_t runs) {
+        std::string text = "{\\rtf1 ";
+        for (std::size_t i = 0; i < runs / 2; ++i)
+            text += "\\b a\\b0 b";
+        return text + "}";
+    };
+    const auto atLimit = readRtf(bytesOf(flood(formats::kMaxRtfRuns)));
+    ASSERT_TRUE(atLimit.has_value());
+    EXPECT_EQ(atLimit->paragraphs.front().runs.size(), formats::kMaxRtfRuns);
+    EXPECT_FALSE(readRtf(bytesOf(flood(formats::kMaxRtfRuns + 2))).has_value());
 }
 
 } // namespace
