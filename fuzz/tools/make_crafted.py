@@ -8,6 +8,8 @@ import struct
 import subprocess
 import sys
 
+from make_hostile import end_of_band_scans
+
 here = os.path.dirname(os.path.abspath(__file__))
 corpus = os.path.join(here, "..", "corpus")
 jpeg_seed = os.path.join(here, "..", "..", "tests", "data", "libjpeg-turbo", "testorig.jpg")
@@ -99,31 +101,19 @@ put("jpeg", "bomb-progressive-10000x9999-420.jpg", join(resize_sof(pseg, 10000, 
 prog444 = subprocess.run(["convert", jpeg_seed, "-resize", "48x32!", "-interlace", "JPEG", "-sampling-factor",
                           "1x1", "jpeg:-"], check=True, capture_output=True).stdout
 put("jpeg", "bomb-progressive-10000x9999-444.jpg", join(resize_sof(segments(prog444), 10000, 9999)))
+# Its first scan alone: within the scan work budget, so what refuses it is
+# the memory its coefficients would take.
+seg444 = resize_sof(segments(prog444), 10000, 9999)
+first_scan = [i for i, s in enumerate(seg444) if s[0] == 0xDA][0]
+put("jpeg", "bomb-progressive-10000x9999-444-one-scan.jpg", join(seg444[:first_scan + 1]))
 # The last scan again and again: each repeat is a legal (if bogus) refinement
 # that costs a pass over the coefficients; past the scan limit the decode fails.
 last_scan = [s for s in pseg if s[0] == 0xDA][-1]
 put("jpeg", "code19-progressive-1100-scans.jpg", join(pseg + [last_scan] * 1100))
-def end_of_band_scans(width, height, scans, refine=False):
-    """A grey progressive picture of `scans` AC scans (bands 1 to 63) made of
-    nothing but end-of-band runs: each costs the decoder a pass over every
-    block for a few bytes."""
-    out = b"\xff\xd8" + bytes([0xFF, 0xDB, 0, 67, 0]) + bytes([1] * 64)
-    out += bytes([0xFF, 0xC2, 0, 11, 8]) + struct.pack(">HH", height, width) + bytes([1, 1, 0x11, 0])
-    # AC table 0: the single one-bit code '0' is a run of 2^14 + (14 bits) blocks.
-    out += bytes([0xFF, 0xC4, 0, 20, 0x10, 1] + [0] * 15 + [0xE0])
-    blocks = ((width + 7) // 8) * ((height + 7) // 8)
-    bits = ("0" + "1" * 14) * ((blocks + 32766) // 32767)
-    bits += "1" * (-len(bits) % 8)
-    runs = b"".join(bytes([int(bits[i:i + 8], 2)]) + (b"\0" if bits[i:i + 8] == "11111111" else b"")
-                    for i in range(0, len(bits), 8))
-    scan = bytes([0xFF, 0xDA, 0, 8, 1, 1, 0, 1, 63, 0x10 if refine else 0]) + runs
-    return out + scan * scans + b"\xff\xd9"
-
-
-# The scan work budget: 40 passes a block and 80 million block visits.
-put("jpeg", "scans-eob-40-512x384.jpg", end_of_band_scans(512, 384, 40))
-put("jpeg", "bomb-scans-eob-41-512x384.jpg", end_of_band_scans(512, 384, 41))
-put("jpeg", "bomb-scans-refine-5-512x384.jpg", end_of_band_scans(512, 384, 5, refine=True))
+# The scan work budget: 32 passes a block and 64 million block visits.
+put("jpeg", "scans-eob-32-512x384.jpg", end_of_band_scans(512, 384, 32))
+put("jpeg", "bomb-scans-eob-33-512x384.jpg", end_of_band_scans(512, 384, 33))
+put("jpeg", "bomb-scans-refine-4-512x384.jpg", end_of_band_scans(512, 384, 4, refine=True))
 put("jpeg", "bomb-scans-eob-1000-9800x9800.jpg", end_of_band_scans(9800, 9800, 1000))
 
 # The 8-bit seed relabelled as 12-bit, which this decoder build refuses.

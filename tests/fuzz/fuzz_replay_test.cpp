@@ -118,9 +118,11 @@ const Expected kHostile[] = {
     { "jpeg", "bomb-dimensions-65000x65000.jpg", kSystemError },
     { "jpeg", "bomb-baseline-10000x9999-truncated.jpg", "" },
     // A progressive file keeps all its coefficients: 3 bytes a pixel at 4:2:0
-    // fit the decoder's 512 MB, 6 bytes a pixel at 4:4:4 do not.
+    // fit the decoder's 512 MB, 6 bytes a pixel at 4:4:4 do not. With all
+    // its scans, the 4:4:4 one is refused for its scan work first.
     { "jpeg", "bomb-progressive-10000x9999-420.jpg", "" },
-    { "jpeg", "bomb-progressive-10000x9999-444.jpg", "JPEG error #48" },
+    { "jpeg", "bomb-progressive-10000x9999-444-one-scan.jpg", "JPEG error #48" },
+    { "jpeg", "bomb-progressive-10000x9999-444.jpg", "JPEG error #19" },
     // libjpeg-turbo's message codes in the classic numbering: the codes up to
     // the struct-size message keep their number, later ones move one down.
     { "jpeg", "code15-precision-12bit.jpg", "JPEG error #15" },
@@ -128,9 +130,9 @@ const Expected kHostile[] = {
     { "jpeg", "code19-progressive-1100-scans.jpg", "JPEG error #19" },
     // Scans of end-of-band runs, each a pass over every block for a few
     // bytes: refused from the scan headers past the decode work budget.
-    { "jpeg", "scans-eob-40-512x384.jpg", "" },
-    { "jpeg", "bomb-scans-eob-41-512x384.jpg", "JPEG error #19" },
-    { "jpeg", "bomb-scans-refine-5-512x384.jpg", "JPEG error #19" },
+    { "jpeg", "scans-eob-32-512x384.jpg", "" },
+    { "jpeg", "bomb-scans-eob-33-512x384.jpg", "JPEG error #19" },
+    { "jpeg", "bomb-scans-refine-4-512x384.jpg", "JPEG error #19" },
     { "jpeg", "bomb-scans-eob-1000-9800x9800.jpg", "JPEG error #19" },
     { "jpeg", "code41-empty-file.jpg", "JPEG error #41" },
     { "jpeg", "code52-not-a-jpeg.jpg", "JPEG error #52" },

@@ -37,13 +37,14 @@ constexpr int kMaxScans = 1000;
 // The work of reading the scans in, in block visits: a scan visits every
 // block of the components it covers, and a refinement scan of AC bands also
 // looks at every coefficient of its band in each block (an eighth of a visit
-// each, as measured). The common progression of a photo costs 15 to 23
-// visits a block (a 12-megapixel photo 5 million, one at the pixel limit 43
-// million at 4:2:0 and 71 million at 4:4:4); a file may spend at most 40 a
-// block and 80 million in all, about half a second on the development
-// machine.
-constexpr std::int64_t kMaxScanWorkPerBlock = 40;
-constexpr std::int64_t kMaxScanWork = 80'000'000;
+// each, as measured). The common progression of a photo costs 15 to 22
+// visits a block: a 12-megapixel photo 5 million, one at the pixel limit 43
+// million at 4:2:0, and the largest 4:4:4 one whose coefficients fit the
+// decoder's memory about 61 million. A file may spend 32 a block and 64
+// million in all (about a third of a second here), no more than such a
+// photo.
+constexpr std::int64_t kMaxScanWorkPerBlock = 32;
+constexpr std::int64_t kMaxScanWork = 64'000'000;
 
 // 0xFFRRGGBB in native order, written by libjpeg itself. The X variants
 // leave the fourth byte undefined; the A variants set it to 0xFF.

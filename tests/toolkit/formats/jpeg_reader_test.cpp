@@ -337,8 +337,8 @@ INSTANTIATE_TEST_SUITE_P(Files, JpegFailure,
             "EJPEG: JPEG error #49" },
         FailureCase { "TooManyScans", withTooManyScans, true, "EJPEG: JPEG error #19" },
         // Scans of nothing but end-of-band runs, each a pass over all the
-        // blocks: past 40 passes a block the decode work is refused...
-        FailureCase { "ScanWorkPastItsShareOfBlocks", [] { return endOfBandScans(512, 384, 1, 41); }, true,
+        // blocks: past 32 passes a block the decode work is refused...
+        FailureCase { "ScanWorkPastItsShareOfBlocks", [] { return endOfBandScans(512, 384, 1, 33); }, true,
             "EJPEG: JPEG error #19" },
         // ... and a refinement pass over a whole band weighs as nine.
         FailureCase {
@@ -356,20 +356,20 @@ TEST(JpegScanWork, HostileScanScriptsFailBeforeDecoding)
         EXPECT_EQ(failureOf([&] { formats::decodeJpegScaled(span(file), 285, 225); }), "EJPEG: JPEG error #19")
             << scans;
     }
-    // 36 passes a block, within the share, but 82 million visits in all.
-    const std::vector<std::uint8_t> file = endOfBandScans(7000, 7000, 3, 108);
+    // 30 passes a block, within the share, but 69 million visits in all.
+    const std::vector<std::uint8_t> file = endOfBandScans(7000, 7000, 3, 90);
     EXPECT_EQ(failureOf([&] { formats::decodeJpegScaled(span(file), 285, 225); }), "EJPEG: JPEG error #19");
 }
 
 TEST(JpegScanWork, RepeatedScansWithinTheBudgetDecode)
 {
-    const std::vector<std::uint8_t> file = endOfBandScans(512, 384, 1, 40);
+    const std::vector<std::uint8_t> file = endOfBandScans(512, 384, 1, 32);
     const Raster full = decodeJpeg(span(file));
     ASSERT_EQ(full.width, 512);
     ASSERT_EQ(full.height, 384);
     // No DC scan: every block is the mid grey.
     EXPECT_EQ(full.pixels.front(), 0xFF808080u);
     EXPECT_EQ(full.pixels.back(), 0xFF808080u);
-    const Raster refined = decodeJpeg(span(endOfBandScans(512, 384, 1, 4, true)));
+    const Raster refined = decodeJpeg(span(endOfBandScans(512, 384, 1, 3, true)));
     EXPECT_EQ(refined.width, 512);
 }
