@@ -34,6 +34,9 @@ def shapes():
     n = 20000
     yield "fonts-20000-families.rtf", (b"{\\rtf1\\ansi{\\fonttbl" + b"".join(b"{\\f%d Family%d;}" % (i, i) for i in range(n))
                                        + b"}" + b"".join(b"{\\f%d x}" % i for i in range(n)) + b"}")
+    yield "fonts-16-alternating-20000-runs.rtf", (b"{\\rtf1\\ansi{\\fonttbl" + b"".join(b"{\\f%d Family%d;}" % (i, i) for i in range(16))
+                                                  + b"}" + b"".join(b"{\\f%d x}" % (i % 16) for i in range(n)) + b"}")
+    yield "format-flood-2mb.rtf", b"{\\rtf1 " + b"\\b a\\b0 b" * 240000 + b"}"
     yield "sizes-3276.rtf", b"{\\rtf1\\ansi " + b"".join(b"{\\fs%d x}" % i for i in range(1, 3277)) + b"}"
     word = b"abcdefg "
     for mb in (6, 60):

@@ -22,8 +22,11 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     vcl::setUpToolkit();
+    QStringList paths;
+    for (int i = 1; i < argc; ++i)
+        paths.append(QFileInfo(QString::fromLocal8Bit(argv[i])).absoluteFilePath());
     for (int i = 1; i < argc; ++i) {
-        const QFileInfo file(QString::fromLocal8Bit(argv[i]));
+        const QFileInfo file(paths[i - 1]);
         QDir::setCurrent(file.absolutePath());
         vcl::TRichEdit box(nullptr);
         box.resize(378, 349);
