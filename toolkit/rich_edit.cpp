@@ -19,24 +19,36 @@ void TRichEditLines::LoadFromFile(const std::string &fileName)
 void TRichEditLines::LoadFromBytes(std::span<const std::uint8_t> bytes)
 {
     const formats::RichDocument content = formats::loadDescription(bytes);
-    // The text goes into a fresh document that the box then takes: a box
-    // given a whole new document lays out only what it shows before the
-    // first paint and the rest in steps, where text put into the shown
-    // document would be laid out whole at once. The document knows the
-    // box's width before its layout exists; without one, its first layout
-    // would lay out every paragraph as one unbroken line.
     QTextEdit *editor = owner_.editor_;
-    auto *doc = new QTextDocument(editor);
-    doc->setUndoRedoEnabled(false);
-    doc->setDocumentMargin(editor->document()->documentMargin());
-    doc->setDefaultTextOption(editor->document()->defaultTextOption());
-    doc->setPageSize(QSizeF(editor->viewport()->width(), -1));
-    renderRichDocument(*doc, content, owner_.font_.toQFont(), owner_.font_.color);
-    const QPointer<QTextDocument> old = editor->document();
-    editor->setDocument(doc);
-    if (old && old->parent() == editor) // the last load's; the editor's own first one has gone
-        delete old.data();
-    owner_.applyLook();
+    std::size_t size = 0, runs = 0;
+    for (const formats::Paragraph &paragraph : content.paragraphs) {
+        runs += paragraph.runs.size();
+        for (const formats::TextRun &run : paragraph.runs)
+            size += run.text.size();
+    }
+    if (size <= kMaxInPlaceText && content.paragraphs.size() <= kMaxInPlaceBlocks && runs <= kMaxInPlaceBlocks) {
+        // A text of a few pages is laid out whole at once, in the shown
+        // document.
+        renderRichDocument(*editor->document(), content, owner_.font_.toQFont(), owner_.font_.color);
+    } else {
+        // A longer one goes into a fresh document that the box then takes:
+        // a box given a whole new document lays out only what it shows
+        // before the first paint and the rest in steps. The document knows
+        // the box's width and font before its layout exists; without a
+        // width, its first layout would lay out every paragraph as one
+        // unbroken line.
+        auto *doc = new QTextDocument(editor);
+        doc->setUndoRedoEnabled(false);
+        doc->setDocumentMargin(editor->document()->documentMargin());
+        doc->setDefaultTextOption(editor->document()->defaultTextOption());
+        doc->setDefaultFont(owner_.font_.toQFont());
+        doc->setPageSize(QSizeF(editor->viewport()->width(), -1));
+        renderRichDocument(*doc, content, owner_.font_.toQFont(), owner_.font_.color);
+        const QPointer<QTextDocument> old = editor->document();
+        editor->setDocument(doc);
+        if (old && old->parent() == editor) // the last load's; the editor's own first one has gone
+            delete old.data();
+    }
     editor->moveCursor(QTextCursor::Start);
     editor->verticalScrollBar()->setValue(0);
 }

@@ -2,6 +2,7 @@
 
 #include "toolkit/control.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -29,6 +30,12 @@ public:
     std::string Text() const;
 
 private:
+    // Up to this much text, in as many paragraphs and runs, a load is laid
+    // out whole in the shown document; past it, only as far as the box
+    // shows (see LoadFromBytes).
+    static constexpr std::size_t kMaxInPlaceText = 16 * 1024;
+    static constexpr std::size_t kMaxInPlaceBlocks = 1024;
+
     TRichEdit &owner_;
 };
 

@@ -323,9 +323,15 @@ void renderRichDocument(
     // memory.
     const bool undo = doc.isUndoRedoEnabled();
     doc.setUndoRedoEnabled(false);
-    doc.clear();
     QTextCursor edit(&doc);
     edit.beginEditBlock();
+    // The old text goes inside the same edit block, so a shown box lays out
+    // its text once rather than once for the emptied document and again for
+    // the new text. The first block is then as a cleared document's.
+    edit.select(QTextCursor::Document);
+    edit.removeSelectedText();
+    edit.setBlockFormat(QTextBlockFormat());
+    edit.setBlockCharFormat(QTextCharFormat());
 
     CharFormats formats(boxFont, boxColor);
     BlockFormats blocks;
