@@ -13,38 +13,11 @@
 #include <QScrollBar>
 #include <QTextDocument>
 #include <QTextEdit>
-#include <cstdio>
-#include <cstdlib>
 #include <memory>
-#include <typeinfo>
 
 namespace fuzz {
 
 namespace {
-
-[[noreturn]] void broken(const char *what)
-{
-    std::fprintf(stderr, "fuzz target: %s\n", what);
-    std::abort();
-}
-
-template <typename Allowed, typename Run> std::string guarded(Run run)
-{
-    try {
-        run();
-        return {};
-    } catch (const vcl::Exception &failure) {
-        if (dynamic_cast<const Allowed *>(&failure) == nullptr)
-            broken(typeid(failure).name());
-        if (failure.Message().empty())
-            broken("a failure without a text");
-        return failure.Message();
-    } catch (const std::exception &other) {
-        broken(other.what());
-    } catch (...) {
-        broken("an exception of no known class");
-    }
-}
 
 // The town window's description box: its size, font and colours.
 vcl::TRichEdit &box()

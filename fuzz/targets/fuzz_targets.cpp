@@ -16,13 +16,13 @@
 
 namespace fuzz {
 
-namespace {
-
-[[noreturn]] void broken(const char *what)
+void broken(const char *what)
 {
     std::fprintf(stderr, "fuzz target: %s\n", what);
     std::abort();
 }
+
+namespace {
 
 // A picture a reader hands back must be whole: its pixels exactly fill it,
 // within the size the readers promise never to exceed.
@@ -62,27 +62,6 @@ void checkDocument(const formats::RichDocument &document)
     if (bytes > formats::kMaxDocumentBytes)
         broken("document text above the document limit");
     (void)document.plainText();
-}
-
-// Runs `read`, turning the failures the reader may meet into their texts;
-// `Allowed...` are the failure classes it may throw. Any other exception,
-// std::bad_alloc included, is a finding.
-template <typename... Allowed, typename Read> std::string guarded(Read read)
-{
-    try {
-        read();
-        return {};
-    } catch (const vcl::Exception &failure) {
-        if (!(... || (dynamic_cast<const Allowed *>(&failure) != nullptr)))
-            broken(typeid(failure).name());
-        if (failure.Message().empty())
-            broken("a failure without a text");
-        return failure.Message();
-    } catch (const std::exception &other) {
-        broken(other.what());
-    } catch (...) {
-        broken("an exception of no known class");
-    }
 }
 
 } // namespace

@@ -6,10 +6,14 @@
 // classes, hand back a broken picture or document) aborts, so the fuzzer and
 // the corpus replay both see it as a crash.
 
+#include "toolkit/rtl/exceptions.h"
+
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <span>
 #include <string>
+#include <typeinfo>
 #include <utility>
 
 namespace fuzz {
@@ -31,6 +35,30 @@ inline constexpr std::pair<int, int> kFrames[] = { { 114, 125 }, { 285, 225 } };
 // lower it (a picture near the pixel limit takes seconds instrumented, which
 // would starve the search); the corpus replay decodes everything.
 inline std::int64_t jpegDecodePixelLimit = std::numeric_limits<std::int64_t>::max();
+
+// Reports what a reader must never do, and aborts.
+[[noreturn]] void broken(const char *what);
+
+// Runs `read`, turning the failures the reader may meet into their texts;
+// `Allowed...` are the failure classes it may throw. Any other exception,
+// std::bad_alloc included, is a finding.
+template <typename... Allowed, typename Read> std::string guarded(Read read)
+{
+    try {
+        read();
+        return {};
+    } catch (const vcl::Exception &failure) {
+        if (!(... || (dynamic_cast<const Allowed *>(&failure) != nullptr)))
+            broken(typeid(failure).name());
+        if (failure.Message().empty())
+            broken("a failure without a text");
+        return failure.Message();
+    } catch (const std::exception &other) {
+        broken(other.what());
+    } catch (...) {
+        broken("an exception of no known class");
+    }
+}
 
 struct Target {
     const char *name; // also the folder of its corpus under fuzz/corpus/
