@@ -59,10 +59,8 @@ session() {
     local program
     program="$(program_pid "$pid" "$(basename "$binary")")" || fail "the brochure did not start"
 
-    local main_title='Турагенство "ОРВЕНТО" представляет'
-    wait_window "$main_title" 1 || fail "main window did not appear"
     local main
-    main="$(xdotool search --onlyvisible --name "^${main_title}\$" | head -1)"
+    main="$(main_window)" || fail "main window did not appear"
     for tag in $(seq 1 12); do
         read -r x y <<<"${markers[$tag]}"
         xdotool mousemove --window "$main" "$x" "$y"

@@ -82,9 +82,7 @@ cd "$run"
 "$binary" >"$log" 2>&1 &
 pid=$!
 
-main_title='Турагенство "ОРВЕНТО" представляет'
-wait_window "$main_title" 1 || fail "main window did not appear"
-main="$(xdotool search --onlyvisible --name "^${main_title}\$" | head -1)"
+main="$(main_window)" || fail "main window did not appear"
 xwininfo -id "$main" | grep -q "Width: 421" || fail "main window is not 421 wide"
 xwininfo -id "$main" | grep -q "Height: 471" || fail "main window is not 471 high"
 expect_window "$main" "main window" "$no_boxes"

@@ -15,6 +15,13 @@ wait_window() {
     return 1
 }
 
+# Waits for the brochure's main window and prints its id.
+main_window() {
+    local title='Турагенство "ОРВЕНТО" представляет'
+    wait_window "$title" 1 || return 1
+    xdotool search --onlyvisible --name "^${title}\$" | head -1
+}
+
 # The visible brochure window of client size $1 x $2 (the town window has
 # no caption to find it by). ORVENTO_WINDOW_CLASS names another window
 # class (wine's, for the Windows build).

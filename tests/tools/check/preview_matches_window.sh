@@ -30,9 +30,7 @@ xsession_start || fail "no X session"
 cd "$data"
 "$brochure" >"$work/log" 2>&1 &
 pid=$!
-main_title='Турагенство "ОРВЕНТО" представляет'
-wait_window "$main_title" 1 || fail "main window did not appear"
-main="$(xdotool search --onlyvisible --name "^${main_title}\$" | head -1)"
+main="$(main_window)" || fail "main window did not appear"
 click_in "$main" 86 159 # Ярославль
 wait_size 719 464 1 || fail "town window did not open"
 town="$(window_of_size 719 464)"
