@@ -245,6 +245,33 @@ TEST(MetafilePicture, AStretchedLineBeyondTheBudgetFailsAsOutOfMemory)
     EXPECT_GT(qAlpha(wide.unscaled(false).pixel(0, 0)), 0);
 }
 
+// A few dozen points, after a first segment through the picture, thousands
+// of pixels to either side of it: stretched, each jump is a band of the
+// wide pen millions of pixels long, which the painter fills end to end
+// although only its crossing of the picture shows.
+TEST(MetafilePicture, AStretchedPenFarOutsideThePictureFailsAsOutOfMemory)
+{
+    Emf emf(1, 1);
+    Bytes p(16, 0); // bounds
+    constexpr int kPoints = 40;
+    put32(p, kPoints);
+    for (int i = 0; i < kPoints; ++i) {
+        const std::int32_t x = i < 2 ? i : (i % 2 ? 3000 : -3000);
+        put32(p, static_cast<std::uint32_t>(x));
+        put32(p, static_cast<std::uint32_t>(i < 2 ? i : i % 3));
+    }
+    emf.raw(4, p); // POLYLINE, 32-bit points
+    vcl::TMetafile far(emf.bytes());
+    std::string failure;
+    try {
+        far.scaled(kStretched);
+    } catch (const vcl::Exception &e) {
+        failure = e.Message();
+    }
+    EXPECT_EQ(failure, vcl::EOSError::outOfMemory().Message());
+    EXPECT_GT(qAlpha(far.unscaled(false).pixel(0, 0)), 0);
+}
+
 TEST(MetafilePicture, AControlShowingItStretchedReportsTheFailureOnceAndStaysBlank)
 {
     auto form = std::make_unique<vcl::TForm>();

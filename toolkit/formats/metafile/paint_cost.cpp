@@ -20,6 +20,16 @@ double joinCost(const PaintSize &size, double pen)
     return size.joins && pen > 1 ? kJoinBase + kJoinPerPenPixel * pen : 0;
 }
 
+// What stroking one segment costs. A pen no wider than a device pixel is
+// drawn by the painter's line path, which clips the line to the picture, so
+// no more than the picture's perimeter is charged; a wider pen's outline is
+// filled, and the rasterizer walks the whole of it however far it runs
+// outside the picture.
+double segmentCost(double length, double pen, double widest)
+{
+    return pen * (pen > 1 ? length : std::min(length, widest));
+}
+
 // Accumulates a polyline's stroke into `cost`, and its box.
 void addStroke(double &cost, std::span<const MetaPoint> pts, double pen, double widest, const PaintSize &size,
     double &l, double &t, double &r, double &b)
@@ -28,7 +38,7 @@ void addStroke(double &cost, std::span<const MetaPoint> pts, double pen, double 
     for (std::size_t i = 1; i < pts.size(); ++i) {
         const MetaPoint p { pts[i].x * sx, pts[i].y * sy };
         const MetaPoint q { pts[i - 1].x * sx, pts[i - 1].y * sy };
-        cost += pen * std::min(std::hypot(p.x - q.x, p.y - q.y), widest);
+        cost += segmentCost(std::hypot(p.x - q.x, p.y - q.y), pen, widest);
         l = std::min(l, p.x), t = std::min(t, p.y), r = std::max(r, p.x), b = std::max(b, p.y);
     }
 }
@@ -129,7 +139,7 @@ std::optional<std::vector<std::vector<MetaPoint>>> mergeToDevicePixels(
     auto keep = [&](std::vector<MetaPoint> &part, MetaPoint p) {
         if (!part.empty()) {
             const MetaPoint q = part.back();
-            work += pen * std::min(std::hypot((p.x - q.x) * sx, (p.y - q.y) * sy), widest) + perPoint;
+            work += segmentCost(std::hypot((p.x - q.x) * sx, (p.y - q.y) * sy), pen, widest) + perPoint;
             if (part.size() == 1)
                 work += perPoint;
         }
