@@ -37,7 +37,6 @@ fail() {
 xsession_start || fail "no X session"
 wine_prefix_start
 
-main_title='Турагенство "ОРВЕНТО" представляет'
 box_title='Турагентсво "ОРВЕНТО"'
 
 shot() { # name window
@@ -48,8 +47,7 @@ shot() { # name window
 start_brochure() {
     (cd "$1" && exec wine "$exe") >"$work/log" 2>&1 &
     pid=$!
-    wait_window "$main_title" 1 || fail "main window did not appear"
-    main="$(xdotool search --onlyvisible --name "^${main_title}\$" | head -1)"
+    main="$(main_window)" || fail "main window did not appear"
 }
 
 # "ВЫХОД": the program ends with exit code 0.
