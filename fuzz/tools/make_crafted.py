@@ -101,19 +101,25 @@ put("jpeg", "bomb-progressive-10000x9999-420.jpg", join(resize_sof(pseg, 10000, 
 prog444 = subprocess.run(["convert", jpeg_seed, "-resize", "48x32!", "-interlace", "JPEG", "-sampling-factor",
                           "1x1", "jpeg:-"], check=True, capture_output=True).stdout
 put("jpeg", "bomb-progressive-10000x9999-444.jpg", join(resize_sof(segments(prog444), 10000, 9999)))
-# Its first scan alone: within the scan work budget, so what refuses it is
-# the memory its coefficients would take.
+# Their first scans alone. At 4:4:4 the store of the coefficients is past
+# the scan work budget by itself (and would be past the decoder's memory);
+# at 4:2:0 it is within both, and only a full-size decode, which adds the
+# pixels, runs out of memory.
 seg444 = resize_sof(segments(prog444), 10000, 9999)
 first_scan = [i for i, s in enumerate(seg444) if s[0] == 0xDA][0]
 put("jpeg", "bomb-progressive-10000x9999-444-one-scan.jpg", join(seg444[:first_scan + 1]))
+seg420 = resize_sof(pseg, 10000, 9999)
+first_scan = [i for i, s in enumerate(seg420) if s[0] == 0xDA][0]
+put("jpeg", "bomb-progressive-10000x9999-420-one-scan.jpg", join(seg420[:first_scan + 1]))
 # The last scan again and again: each repeat is a legal (if bogus) refinement
 # that costs a pass over the coefficients; past the scan limit the decode fails.
 last_scan = [s for s in pseg if s[0] == 0xDA][-1]
 put("jpeg", "code19-progressive-1100-scans.jpg", join(pseg + [last_scan] * 1100))
-# The scan work budget: 32 passes a block and 64 million block visits.
+# The scan work budget: 32 passes a block (a refinement of a whole band
+# weighs as five), and 40 million block visits with the coefficient store.
 put("jpeg", "scans-eob-32-512x384.jpg", end_of_band_scans(512, 384, 32))
 put("jpeg", "bomb-scans-eob-33-512x384.jpg", end_of_band_scans(512, 384, 33))
-put("jpeg", "bomb-scans-refine-4-512x384.jpg", end_of_band_scans(512, 384, 4, refine=True))
+put("jpeg", "bomb-scans-refine-7-512x384.jpg", end_of_band_scans(512, 384, 7, refine=True))
 put("jpeg", "bomb-scans-eob-1000-9800x9800.jpg", end_of_band_scans(9800, 9800, 1000))
 
 # The 8-bit seed relabelled as 12-bit, which this decoder build refuses.

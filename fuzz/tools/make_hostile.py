@@ -30,7 +30,7 @@ def shapes():
     yield "scans-eob-1000-9800x9800.jpg", end_of_band_scans(9800, 9800, 1000)
     yield "scans-eob-1001-9800x9800.jpg", end_of_band_scans(9800, 9800, 1001)
     yield "scans-refine-1000-9800x9800.jpg", end_of_band_scans(9800, 9800, 1000, refine=True)
-    yield "scans-eob-32-9800x9800.jpg", end_of_band_scans(9800, 9800, 32)
+    yield "scans-eob-16-9800x9800.jpg", end_of_band_scans(9800, 9800, 16)
     n = 20000
     yield "fonts-20000-families.rtf", (b"{\\rtf1\\ansi{\\fonttbl" + b"".join(b"{\\f%d Family%d;}" % (i, i) for i in range(n))
                                        + b"}" + b"".join(b"{\\f%d x}" % i for i in range(n)) + b"}")

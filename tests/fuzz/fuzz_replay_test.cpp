@@ -117,11 +117,13 @@ const Expected kHostile[] = {
     { "bitmap", "truncated-header.bmp", "Stream read error" },
     { "jpeg", "bomb-dimensions-65000x65000.jpg", kSystemError },
     { "jpeg", "bomb-baseline-10000x9999-truncated.jpg", "" },
-    // A progressive file keeps all its coefficients: 3 bytes a pixel at 4:2:0
-    // fit the decoder's 512 MB, 6 bytes a pixel at 4:4:4 do not. With all
-    // its scans, the 4:4:4 one is refused for its scan work first.
-    { "jpeg", "bomb-progressive-10000x9999-420.jpg", "" },
-    { "jpeg", "bomb-progressive-10000x9999-444-one-scan.jpg", "JPEG error #48" },
+    // A progressive file keeps all its coefficients, and storing them counts
+    // against the scan work budget: at the pixel limit, the 4:2:0 store with
+    // one scan fits it, with a photo's ten scans it does not, and the 4:4:4
+    // store does not by itself.
+    { "jpeg", "bomb-progressive-10000x9999-420-one-scan.jpg", "" },
+    { "jpeg", "bomb-progressive-10000x9999-420.jpg", "JPEG error #19" },
+    { "jpeg", "bomb-progressive-10000x9999-444-one-scan.jpg", "JPEG error #19" },
     { "jpeg", "bomb-progressive-10000x9999-444.jpg", "JPEG error #19" },
     // libjpeg-turbo's message codes in the classic numbering: the codes up to
     // the struct-size message keep their number, later ones move one down.
@@ -132,7 +134,7 @@ const Expected kHostile[] = {
     // bytes: refused from the scan headers past the decode work budget.
     { "jpeg", "scans-eob-32-512x384.jpg", "" },
     { "jpeg", "bomb-scans-eob-33-512x384.jpg", "JPEG error #19" },
-    { "jpeg", "bomb-scans-refine-4-512x384.jpg", "JPEG error #19" },
+    { "jpeg", "bomb-scans-refine-7-512x384.jpg", "JPEG error #19" },
     { "jpeg", "bomb-scans-eob-1000-9800x9800.jpg", "JPEG error #19" },
     { "jpeg", "code41-empty-file.jpg", "JPEG error #41" },
     { "jpeg", "code52-not-a-jpeg.jpg", "JPEG error #52" },
@@ -170,7 +172,7 @@ TEST(FuzzReplay, DeepNestingIsNotRichText)
 TEST(FuzzReplay, FullSizeDecodeCountsItsPixelsAgainstTheDecoderBudget)
 {
     try {
-        formats::decodeJpeg(readAll(kCorpus / "jpeg" / "bomb-progressive-10000x9999-420.jpg"));
+        formats::decodeJpeg(readAll(kCorpus / "jpeg" / "bomb-progressive-10000x9999-420-one-scan.jpg"));
         FAIL() << "decoded";
     } catch (const vcl::EJPEG &failure) {
         EXPECT_EQ(failure.Message(), "JPEG error #48");

@@ -34,17 +34,22 @@ static_assert(kMaxPixels * 4 < kMaxDecoderMemory, "a picture at the pixel limit 
 // with the "invalid scan script" message.
 constexpr int kMaxScans = 1000;
 
-// The work of reading the scans in, in block visits: a scan visits every
-// block of the components it covers, and a refinement scan of AC bands also
-// looks at every coefficient of its band in each block (an eighth of a visit
-// each, as measured). The common progression of a photo costs 15 to 22
-// visits a block: a 12-megapixel photo 5 million, one at the pixel limit 43
-// million at 4:2:0, and the largest 4:4:4 one whose coefficients fit the
-// decoder's memory about 61 million. A file may spend 32 a block and 64
-// million in all (about a third of a second here), no more than such a
-// photo.
+// The work of reading the scans in, in block visits (one visit costs about
+// as much as a scan's pass over one block that holds nothing): a scan visits
+// every block of the components it covers, and a refinement scan of AC
+// bands also looks at every coefficient of its band in each block (a
+// sixteenth of a visit each). Before the first scan the decoder sets up and
+// clears the store of all the coefficients, which costs about ten visits a
+// block. A file may spend 32 visits a block on its scans, and 40 million
+// with the store in all: about two thirds of a second here, what the window
+// can spend on a photo and still answer a click within a second. The
+// common progression of a photo costs 14 visits a block at most (12 on
+// average at 4:2:0), so a progressive photo up to about 75 megapixels at
+// 4:2:0 and 40 at 4:4:4 fits; a single-scan file has no such store and no
+// such limit.
 constexpr std::int64_t kMaxScanWorkPerBlock = 32;
-constexpr std::int64_t kMaxScanWork = 64'000'000;
+constexpr std::int64_t kCoefficientStoreWork = 10;
+constexpr std::int64_t kMaxScanWork = 40'000'000;
 
 // 0xFFRRGGBB in native order, written by libjpeg itself. The X variants
 // leave the fourth byte undefined; the A variants set it to 0xFF.
@@ -122,17 +127,19 @@ std::int64_t scanCost(const jpeg_decompress_struct &info, const jpeg_component_i
             * roundUpDivide(info.image_height, std::int64_t { info.max_v_samp_factor } * DCTSIZE) * perUnit;
     }
     if (spectralStart > 0 && successiveHigh > 0)
-        return blocks + blocks * (std::clamp(spectralEnd, spectralStart, DCTSIZE2 - 1) - spectralStart + 1) / 8;
+        return blocks + blocks * (std::clamp(spectralEnd, spectralStart, DCTSIZE2 - 1) - spectralStart + 1) / 16;
     return blocks;
 }
 
-// The scan work budget of the picture the header describes.
+// The visits the scans of the picture the header describes may take, once
+// its coefficient store is paid for; negative when the store alone is past
+// the budget.
 std::int64_t scanWorkLimit(const jpeg_decompress_struct &info)
 {
     std::int64_t blocks = 0;
     for (int i = 0; i < info.num_components; ++i)
         blocks += std::int64_t { info.comp_info[i].width_in_blocks } * info.comp_info[i].height_in_blocks;
-    return std::min(kMaxScanWork, kMaxScanWorkPerBlock * blocks);
+    return std::min(kMaxScanWork - kCoefficientStoreWork * blocks, kMaxScanWorkPerBlock * blocks);
 }
 
 struct ScanWork {

@@ -340,9 +340,9 @@ INSTANTIATE_TEST_SUITE_P(Files, JpegFailure,
         // blocks: past 32 passes a block the decode work is refused...
         FailureCase { "ScanWorkPastItsShareOfBlocks", [] { return endOfBandScans(512, 384, 1, 33); }, true,
             "EJPEG: JPEG error #19" },
-        // ... and a refinement pass over a whole band weighs as nine.
+        // ... and a refinement pass over a whole band weighs as five.
         FailureCase {
-            "RefinementScanWork", [] { return endOfBandScans(512, 384, 1, 5, true); }, true, "EJPEG: JPEG error #19" }),
+            "RefinementScanWork", [] { return endOfBandScans(512, 384, 1, 7, true); }, true, "EJPEG: JPEG error #19" }),
     [](const testing::TestParamInfo<FailureCase> &info) { return std::string(info.param.name); });
 
 // The file: a thousand scans of end-of-band runs over 1.5 million
@@ -359,6 +359,10 @@ TEST(JpegScanWork, HostileScanScriptsFailBeforeDecoding)
     // 30 passes a block, within the share, but 69 million visits in all.
     const std::vector<std::uint8_t> file = endOfBandScans(7000, 7000, 3, 90);
     EXPECT_EQ(failureOf([&] { formats::decodeJpegScaled(span(file), 285, 225); }), "EJPEG: JPEG error #19");
+    // 30 million visits, within the budget by themselves, but the store of
+    // the coefficients of 1.5 million blocks comes first.
+    const std::vector<std::uint8_t> stored = endOfBandScans(9800, 9800, 1, 20);
+    EXPECT_EQ(failureOf([&] { formats::decodeJpegScaled(span(stored), 285, 225); }), "EJPEG: JPEG error #19");
 }
 
 TEST(JpegScanWork, RepeatedScansWithinTheBudgetDecode)
