@@ -265,10 +265,31 @@ enum class Chroma {
 // The least shrink, in each direction, at which the chroma is repeated.
 constexpr std::int64_t kRepeatedChromaShrink = 4;
 
-// Starts decompressing into 32-bit pixels at full size, after the scans
-// have been weighed against their budget. Returns 0 or the failure's message
-// code.
-int startDecoder(Decoder &decoder, std::span<const std::uint8_t> bytes, Chroma chroma = Chroma::Smooth)
+// A picture many times larger than its target is decoded at a half, a
+// quarter or an eighth of its size by the decoder itself, which then leaves
+// out the frequencies the scaling would average away instead of computing
+// every pixel: as long as each target pixel still averages at least this
+// many samples each way, the result stays within a few levels of the full
+// decode's (docs/performance.md has the figures).
+constexpr std::int64_t kReducedSamplesPerTarget = 4;
+
+// The largest of 1, 2, 4 and 8 that keeps kReducedSamplesPerTarget samples
+// for each target pixel both ways.
+unsigned reductionFor(const jpeg_decompress_struct &info, int width, int height)
+{
+    unsigned reduction = 1;
+    while (reduction < 8
+        && info.image_width / (2 * reduction) >= kReducedSamplesPerTarget * static_cast<std::int64_t>(width)
+        && info.image_height / (2 * reduction) >= kReducedSamplesPerTarget * static_cast<std::int64_t>(height))
+        reduction *= 2;
+    return reduction;
+}
+
+// Starts decompressing into 32-bit pixels at 1 / `reduction` of the full
+// size (rounded up), after the scans have been weighed against their
+// budget. Returns 0 or the failure's message code.
+int startDecoder(
+    Decoder &decoder, std::span<const std::uint8_t> bytes, Chroma chroma = Chroma::Smooth, unsigned reduction = 1)
 {
     if (setjmp(decoder.jump))
         return decoder.failure;
@@ -285,9 +306,12 @@ int startDecoder(Decoder &decoder, std::span<const std::uint8_t> bytes, Chroma c
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : kNativePixelSpace;
     info.do_fancy_upsampling = chroma == Chroma::Smooth ? TRUE : FALSE;
+    info.scale_num = 1;
+    info.scale_denom = reduction;
     jpeg_start_decompress(&info);
-    // The pixels were sized from the header; nothing here scales.
-    if (info.output_components != 4 || info.output_width != info.image_width || info.output_height != info.image_height)
+    // The pixels were sized from the header and the reduction.
+    if (info.output_components != 4 || info.output_width != (info.image_width + reduction - 1) / reduction
+        || info.output_height != (info.image_height + reduction - 1) / reduction)
         ERREXIT(&info, JERR_CONVERSION_NOTIMPL);
     return 0;
 }
@@ -436,13 +460,14 @@ Raster decodeJpegScaled(std::span<const std::uint8_t> bytes, int width, int heig
     Decoder decoder {};
     DecoderGuard guard(decoder);
     open(decoder, bytes);
-    const auto sourceWidth = static_cast<std::size_t>(decoder.info.image_width);
-    StreamScaler scaler(
-        static_cast<int>(sourceWidth), static_cast<int>(decoder.info.image_height), false, width, height);
+    const unsigned reduction = reductionFor(decoder.info, width, height);
+    const auto sourceWidth = static_cast<std::size_t>((decoder.info.image_width + reduction - 1) / reduction);
+    const auto sourceHeight = static_cast<int>((decoder.info.image_height + reduction - 1) / reduction);
+    StreamScaler scaler(static_cast<int>(sourceWidth), sourceHeight, false, width, height);
     if (width <= 0 || height <= 0)
         return scaler.take(); // nothing to draw: the image is not decoded
 
-    // Each strip is decoded at full size, then scaled into the small picture.
+    // Each strip is decoded, then scaled into the small picture.
     const std::size_t stride = stripStride(sourceWidth);
     std::vector<std::uint32_t, DefaultInitAllocator<std::uint32_t>> strip;
     try {
@@ -452,7 +477,7 @@ Raster decodeJpegScaled(std::span<const std::uint8_t> bytes, int width, int heig
     }
     const bool quarterOrLess = kRepeatedChromaShrink * static_cast<std::int64_t>(width) <= decoder.info.image_width
         && kRepeatedChromaShrink * static_cast<std::int64_t>(height) <= decoder.info.image_height;
-    if (int failure = startDecoder(decoder, bytes, quarterOrLess ? Chroma::Repeated : Chroma::Smooth))
+    if (int failure = startDecoder(decoder, bytes, quarterOrLess ? Chroma::Repeated : Chroma::Smooth, reduction))
         throw vcl::EJPEG(classicJpegMessageCode(failure));
     while (decoder.info.output_scanline < decoder.info.output_height) {
         const JDIMENSION rows = std::min(kStripRows, decoder.info.output_height - decoder.info.output_scanline);

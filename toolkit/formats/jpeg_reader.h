@@ -26,10 +26,14 @@ JpegHeader readJpegHeader(std::span<const std::uint8_t> bytes);
 // photos does not take fresh memory each time. Fails as readJpegHeader.
 Raster decodeJpeg(std::span<const std::uint8_t> bytes, Raster reuse = {});
 
-// The image decoded at full size, as decodeJpeg does, and scaled to width
-// x height as scaleRaster does (the same pixels), a strip of rows at a
-// time: the full-size image is never held, only the small result. Fails
-// as decodeJpeg, or with EOSError when the target is too large to hold.
+// The image decoded as decodeJpeg does and scaled to width x height as
+// scaleRaster does, a strip of rows at a time: the full-size image is never
+// held, only the small result. Where the target is much smaller, the
+// decoder itself shrinks the image first, and where it is a quarter or
+// less, the colour of subsampled files is repeated rather than
+// interpolated; the pixels then differ from the full decode's scaled by a
+// few levels. Fails as decodeJpeg, or with EOSError when the target is too
+// large to hold.
 Raster decodeJpegScaled(std::span<const std::uint8_t> bytes, int width, int height);
 
 // The classic (release 6a) number of a libjpeg-turbo message code.

@@ -30,13 +30,33 @@ std::vector<std::uint8_t> busySamples(int width, int height, int components)
     return samples;
 }
 
+// A photo's mix: smooth shading, fine grain and hard edges (squares of 37
+// pixels a side in two tones).
+std::vector<std::uint8_t> photoSamples(int width, int height, int components)
+{
+    std::vector<std::uint8_t> samples(static_cast<std::size_t>(width) * height * components);
+    std::uint32_t state = 88172645u;
+    for (std::size_t i = 0; i < samples.size(); ++i) {
+        state ^= state << 13;
+        state ^= state >> 17;
+        state ^= state << 5;
+        const std::size_t pixel = i / components;
+        const auto x = static_cast<int>(pixel % width), y = static_cast<int>(pixel / width);
+        const int square = (x / 37 + y / 37) % 2 == 0 ? 50 : 0;
+        samples[i] = static_cast<std::uint8_t>(
+            30 + square + (x * 70 / width + y * 50 / height) + static_cast<int>(i % components) * 20 + (state & 15));
+    }
+    return samples;
+}
+
 struct ScaledCase {
     const char *name;
     std::function<std::vector<std::uint8_t>()> file;
     int width;
     int height;
     // Shrunk to a quarter or less both ways, colour subsampled: the chroma is
-    // repeated, not interpolated, and the pixels may part from the full
+    // repeated, not interpolated; shrunk eightfold or more, the decoder
+    // shrinks the picture first. The pixels may then part from the full
     // decode's by this much (0: they must not).
     int tolerance = 0;
 };
@@ -57,13 +77,22 @@ std::vector<std::uint8_t> encoded(
     return encodeJpeg(width, height, busySamples(width, height, components), options);
 }
 
+std::vector<std::uint8_t> photo(int width, int height, J_COLOR_SPACE input, bool progressive = false)
+{
+    EncodeOptions options;
+    options.input = input;
+    options.progressive = progressive;
+    options.quality = 85;
+    return encodeJpeg(width, height, photoSamples(width, height, input == JCS_GRAYSCALE ? 1 : 3), options);
+}
+
 } // namespace
 
 class ScaledDecode : public testing::TestWithParam<ScaledCase> { };
 
 // The display path decodes a strip at a time and scales as it goes; it must
 // give the pixels of a full decode scaled after: exactly, or within a few
-// levels where the chroma is repeated.
+// levels where the chroma is repeated or the decoder shrinks first.
 TEST_P(ScaledDecode, GivesThePixelsOfAFullDecodeScaled)
 {
     const ScaledCase &row = GetParam();
@@ -89,7 +118,7 @@ TEST_P(ScaledDecode, GivesThePixelsOfAFullDecodeScaled)
         }
         EXPECT_EQ(scaled.pixels[i] >> 24, 0xFFu);
     }
-    EXPECT_GT(largest, 0) << "the chroma was interpolated, not repeated";
+    EXPECT_GT(largest, 0) << "the pixels are the full decode's: nothing was repeated or shrunk first";
     EXPECT_LE(largest, row.tolerance);
     // Under a level on average, even on this noise.
     EXPECT_LT(static_cast<double>(total) / (3.0 * static_cast<double>(scaled.pixels.size())), 1.0);
@@ -98,8 +127,13 @@ TEST_P(ScaledDecode, GivesThePixelsOfAFullDecodeScaled)
 INSTANTIATE_TEST_SUITE_P(Files, ScaledDecode,
     testing::Values(
         // Many more strips than are in flight at once, uneven ratios.
-        ScaledCase { "BaselineShrunk", [] { return encoded(337, 641, JCS_RGB); }, 41, 29, 12 },
-        ScaledCase { "ProgressiveShrunk", [] { return encoded(337, 641, JCS_RGB, true); }, 41, 29, 12 },
+        ScaledCase { "BaselineShrunk", [] { return encoded(337, 641, JCS_RGB); }, 84, 29, 12 },
+        ScaledCase { "ProgressiveShrunk", [] { return encoded(337, 641, JCS_RGB, true); }, 84, 29, 12 },
+        // Shrunk by the decoder to a half, a quarter and an eighth first.
+        ScaledCase { "HalvedByTheDecoder", [] { return photo(2400, 1800, JCS_RGB); }, 285, 225, 6 },
+        ScaledCase { "QuarteredByTheDecoder", [] { return photo(2000, 2400, JCS_RGB, true); }, 114, 125, 6 },
+        ScaledCase { "EighthByTheDecoder", [] { return photo(2400, 1800, JCS_RGB); }, 37, 28, 6 },
+        ScaledCase { "GreyHalvedByTheDecoder", [] { return photo(1200, 2000, JCS_GRAYSCALE); }, 114, 125, 6 },
         ScaledCase { "CameraSizeIntoPhotoFrame", [] { return encoded(1600, 1200, JCS_RGB); }, 285, 225, 12 },
         // Less than fourfold one way: interpolated as in the full decode.
         ScaledCase { "ShrunkThreefold", [] { return encoded(337, 641, JCS_RGB); }, 112, 160 },
