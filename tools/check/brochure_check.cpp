@@ -150,6 +150,28 @@ void checkPictureSize(FileReport &report, int width, int height, QSize frame)
     }
 }
 
+// A progressive JPEG is decoded whole, every scan of it, before it shows;
+// past this size the visitor waits for the page or the next photo (under a
+// second for the largest the brochure takes, but long beside the others).
+// A baseline one of any size is decoded shrunk to the frame and is quick.
+constexpr std::int64_t kSlowProgressivePixels = 40'000'000;
+
+void checkProgressiveSize(FileReport &report, QSize frame)
+{
+    formats::JpegHeader header;
+    try {
+        header = formats::readJpegHeader(vcl::readDataFile(report.file.name));
+    } catch (const vcl::Exception &) {
+        return; // read and shown a moment ago; whatever changed since is not this check's
+    }
+    if (!header.progressive || std::int64_t { header.width } * header.height <= kSlowProgressivePixels)
+        return;
+    report.findings.push_back(warning("The photo is a progressive JPEG of " + sizeText(header.width, header.height)
+        + " pixels: the brochure decodes all of it before it shows, and the visitor waits for it. Save it smaller "
+          "(the frame shows "
+        + sizeText(frame.width(), frame.height()) + "), or as a baseline JPEG."));
+}
+
 // A sample of the text as the box shows it: the first line with letters
 // outside ASCII, where garbling shows.
 std::string garbledSample(const std::string &shown, qsizetype skip)
@@ -421,8 +443,10 @@ void BrochureCheck::checkPhotosOfTown(
                             : "the data are damaged, and the visitor sees the photo partly grey or smeared from the "
                               "damage on. Export the photo again.")));
         }
-        if (loadFailures.empty())
+        if (loadFailures.empty()) {
             checkPictureSize(report, image->Picture().Width(), image->Picture().Height(), photoFrame());
+            checkProgressiveSize(report, photoFrame());
+        }
         if (keepTiles)
             tiles_[file.name] = tile;
     }

@@ -111,6 +111,9 @@ bool matches(const std::string &line, const std::string &pattern)
     }
 }
 
+// The start of a progressive JPEG's frame header.
+constexpr std::uint8_t kProgressiveFrame[] = { 0xFF, 0xC2 };
+
 formats::Raster flat(int width, int height)
 {
     formats::Raster raster;
@@ -303,6 +306,26 @@ TEST_F(CheckerTest, EachFaultIsListedAsItsErrorOrWarning)
             [](const fs::path &d) { writeBytes(d / "U-gerb.bmp", imagewrite::bmp24(flat(20, 22))); },
             { "U-gerb.bmp: warning: The coat of arms is 20 x 22 pixels, stretched to 114 x 125 in its frame: the "
               "visitor sees it blurred and blocky. Supply it at least 114 x 125." },
+            3 },
+        { "photo a huge progressive JPEG",
+            [](const fs::path &d) {
+                // A small progressive photo declaring 8000 x 5400 pixels: the
+                // decoder pads what its data do not cover.
+                std::vector<std::uint8_t> file = imagewrite::jpeg(flat(80, 54), { .progressive = true });
+                const auto frame
+                    = std::search(file.begin(), file.end(), std::begin(kProgressiveFrame), std::end(kProgressiveFrame));
+                ASSERT_NE(frame, file.end());
+                const std::size_t at = static_cast<std::size_t>(frame - file.begin());
+                file[at + 5] = 5400 >> 8;
+                file[at + 6] = 5400 & 0xFF;
+                file[at + 7] = 8000 >> 8;
+                file[at + 8] = 8000 & 0xFF;
+                writeBytes(d / "alex_mon.jpg", file);
+            },
+            { "alex_mon.jpg: warning: The JPEG decoder warns *",
+                "alex_mon.jpg: warning: The photo is a progressive JPEG of 8000 x 5400 pixels: the brochure decodes "
+                "all of it before it shows, and the visitor waits for it. Save it smaller (the frame shows 285 x "
+                "225), or as a baseline JPEG." },
             3 },
         { "photo far from the frame's proportions",
             [](const fs::path &d) { writeBytes(d / "alex_mon.jpg", imagewrite::jpeg(flat(900, 200))); },
