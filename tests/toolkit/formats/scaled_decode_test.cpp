@@ -12,41 +12,40 @@ using namespace jpegtest;
 
 namespace {
 
-// Samples with detail everywhere, so a row or column taken from the wrong
-// place changes the result.
-std::vector<std::uint8_t> busySamples(int width, int height, int components)
+// width x height samples of `components` channels: sample(x, y, channel,
+// grain) for each, grain a fresh pseudo-random number from `seed`.
+template <typename Sample>
+std::vector<std::uint8_t> samplesOf(int width, int height, int components, std::uint32_t seed, Sample sample)
 {
     std::vector<std::uint8_t> samples(static_cast<std::size_t>(width) * height * components);
-    std::uint32_t state = 2463534242u;
+    std::uint32_t state = seed;
     for (std::size_t i = 0; i < samples.size(); ++i) {
         state ^= state << 13;
         state ^= state >> 17;
         state ^= state << 5;
         const std::size_t pixel = i / components;
-        const auto x = static_cast<int>(pixel % width), y = static_cast<int>(pixel / width);
-        samples[i]
-            = static_cast<std::uint8_t>((x * 5 + y * 3 + static_cast<int>(i % components) * 80) / 2 + (state & 31));
+        samples[i] = static_cast<std::uint8_t>(sample(
+            static_cast<int>(pixel % width), static_cast<int>(pixel / width), static_cast<int>(i % components), state));
     }
     return samples;
+}
+
+// Samples with detail everywhere, so a row or column taken from the wrong
+// place changes the result.
+std::vector<std::uint8_t> busySamples(int width, int height, int components)
+{
+    return samplesOf(width, height, components, 2463534242u,
+        [](int x, int y, int c, std::uint32_t grain) { return (x * 5 + y * 3 + c * 80) / 2 + (grain & 31); });
 }
 
 // A photo's mix: smooth shading, fine grain and hard edges (squares of 37
 // pixels a side in two tones).
 std::vector<std::uint8_t> photoSamples(int width, int height, int components)
 {
-    std::vector<std::uint8_t> samples(static_cast<std::size_t>(width) * height * components);
-    std::uint32_t state = 88172645u;
-    for (std::size_t i = 0; i < samples.size(); ++i) {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        const std::size_t pixel = i / components;
-        const auto x = static_cast<int>(pixel % width), y = static_cast<int>(pixel / width);
+    return samplesOf(width, height, components, 88172645u, [=](int x, int y, int c, std::uint32_t grain) {
         const int square = (x / 37 + y / 37) % 2 == 0 ? 50 : 0;
-        samples[i] = static_cast<std::uint8_t>(
-            30 + square + (x * 70 / width + y * 50 / height) + static_cast<int>(i % components) * 20 + (state & 15));
-    }
-    return samples;
+        return 30 + square + (x * 70 / width + y * 50 / height) + c * 20 + static_cast<int>(grain & 15);
+    });
 }
 
 struct ScaledCase {
