@@ -88,6 +88,7 @@ TJPEGImage::TJPEGImage(std::vector<std::uint8_t> bytes)
     const formats::JpegHeader header = formats::readJpegHeader(bytes_);
     width_ = header.width;
     height_ = header.height;
+    progressive_ = header.progressive;
 }
 
 std::shared_ptr<const formats::Raster> TJPEGImage::decode()

@@ -69,15 +69,17 @@ private:
     std::shared_ptr<const formats::Raster> raster_;
 };
 
-// A JPEG image: header read at load; on first draw decoded at full size a
-// strip of rows at a time, each strip scaled into the display-size image
-// while it is still in the cache. Only that small image is kept: no
-// full-size photo is ever held, and it is not read a second time.
+// A JPEG image: header read at load; on first draw decoded a strip of rows
+// at a time, each strip scaled into the display-size image while it is
+// still in the cache. Only that small image is kept: no full-size photo is
+// ever held, and it is not read a second time.
 class TJPEGImage : public TGraphic {
 public:
     explicit TJPEGImage(std::vector<std::uint8_t> bytes);
     int Width() const override { return width_; }
     int Height() const override { return height_; }
+    // Stored in successive scans, all of which are decoded before it shows.
+    bool progressive() const { return progressive_; }
 
 protected:
     std::shared_ptr<const formats::Raster> decode() override;
@@ -87,6 +89,7 @@ private:
     std::vector<std::uint8_t> bytes_;
     int width_ = 0;
     int height_ = 0;
+    bool progressive_ = false;
 };
 
 // The picture a control shows. Loading chooses the kind from the file

@@ -151,22 +151,17 @@ void checkPictureSize(FileReport &report, int width, int height, QSize frame)
 }
 
 // A progressive JPEG is decoded whole, every scan of it, before it shows;
-// past this size the visitor waits for the page or the next photo (under a
-// second for the largest the brochure takes, but long beside the others).
-// A baseline one of any size is decoded shrunk to the frame and is quick.
+// past this size the visitor waits for the page or the next photo (about a
+// second for the largest the brochure takes, long beside the others). A
+// baseline one of any size is decoded shrunk to the frame and is quick.
 constexpr std::int64_t kSlowProgressivePixels = 40'000'000;
 
-void checkProgressiveSize(FileReport &report, QSize frame)
+void checkProgressiveSize(FileReport &report, const vcl::TPicture &picture, QSize frame)
 {
-    formats::JpegHeader header;
-    try {
-        header = formats::readJpegHeader(vcl::readDataFile(report.file.name));
-    } catch (const vcl::Exception &) {
-        return; // read and shown a moment ago; whatever changed since is not this check's
-    }
-    if (!header.progressive || std::int64_t { header.width } * header.height <= kSlowProgressivePixels)
+    const auto *jpeg = dynamic_cast<const vcl::TJPEGImage *>(picture.Graphic().get());
+    if (!jpeg || !jpeg->progressive() || std::int64_t { jpeg->Width() } * jpeg->Height() <= kSlowProgressivePixels)
         return;
-    report.findings.push_back(warning("The photo is a progressive JPEG of " + sizeText(header.width, header.height)
+    report.findings.push_back(warning("The photo is a progressive JPEG of " + sizeText(jpeg->Width(), jpeg->Height())
         + " pixels: the brochure decodes all of it before it shows, and the visitor waits for it. Save it smaller "
           "(the frame shows "
         + sizeText(frame.width(), frame.height()) + "), or as a baseline JPEG."));
@@ -445,7 +440,7 @@ void BrochureCheck::checkPhotosOfTown(
         }
         if (loadFailures.empty()) {
             checkPictureSize(report, image->Picture().Width(), image->Picture().Height(), photoFrame());
-            checkProgressiveSize(report, photoFrame());
+            checkProgressiveSize(report, image->Picture(), photoFrame());
         }
         if (keepTiles)
             tiles_[file.name] = tile;
