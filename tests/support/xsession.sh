@@ -51,28 +51,43 @@ xsession_start() {
 }
 
 # Starts the window manager with its stock settings, keeping its files in the
-# session's folder, and waits until it manages the screen.
+# session's folder, and waits until it manages the screen. A window manager
+# that gave up at once (it could not reach the server, on a machine busy
+# with other sessions) is started again, up to three times.
 xsession_start_wm() { # DIR
-    local dir="$1"
-    case "$xsession_wm" in
-    openbox)
-        XDG_CONFIG_HOME="$dir" XDG_CACHE_HOME="$dir" openbox --sm-disable >"$dir/wm.log" 2>&1 &
-        ;;
-    icewm)
-        mkdir -p "$dir/icewm"
-        ICEWM_PRIVCFG="$dir/icewm" icewm >"$dir/wm.log" 2>&1 &
-        ;;
-    *)
-        echo "xsession: unknown window manager $xsession_wm" >&2
-        return 1
-        ;;
-    esac
-    for _ in $(seq 1 100); do
-        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+    local dir="$1" attempt wm
+    for _ in $(seq 1 50); do
+        xprop -root >/dev/null 2>&1 && break
         sleep 0.1
+    done
+    for attempt in 1 2 3; do
+        case "$xsession_wm" in
+        openbox)
+            XDG_CONFIG_HOME="$dir" XDG_CACHE_HOME="$dir" openbox --sm-disable >"$dir/wm.log" 2>&1 &
+            ;;
+        icewm)
+            mkdir -p "$dir/icewm"
+            ICEWM_PRIVCFG="$dir/icewm" icewm >"$dir/wm.log" 2>&1 &
+            ;;
+        *)
+            echo "xsession: unknown window manager $xsession_wm" >&2
+            return 1
+            ;;
+        esac
+        wm=$!
+        for _ in $(seq 1 100); do
+            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+            kill -0 "$wm" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -0 "$wm" 2>/dev/null && break # running, but not managing the screen
+        echo "xsession: $xsession_wm ended at once (attempt $attempt):" >&2
+        cat "$dir/wm.log" >&2
     done
     echo "xsession: $xsession_wm did not start" >&2
     cat "$dir/wm.log" >&2
+    echo "xsession: Xvfb's log:" >&2
+    cat "$dir/xvfb.log" >&2
     return 1
 }
 
