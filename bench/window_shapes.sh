@@ -23,7 +23,11 @@ source "$here/../tests/support/xdriver.sh"
 source "$here/../tests/support/xsession.sh"
 
 work="$(mktemp -d)"
-cleanup() { [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; rm -rf "$work"; xsession_end; }
+cleanup() {
+    [ -n "${pid:-}" ] && { kill "$pid" 2>/dev/null || true; }
+    rm -rf "$work"
+    xsession_end
+}
 trap cleanup EXIT
 xsession_start
 

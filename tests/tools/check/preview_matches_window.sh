@@ -19,7 +19,12 @@ source "$(dirname "$0")/../../support/xdriver.sh"
 source "$(dirname "$0")/../../support/xsession.sh"
 
 work="$(mktemp -d)"
-cleanup() { [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null; [ -n "${KEEP:-}" ] && cp -r "$work" "$KEEP"; rm -rf "$work"; xsession_end; }
+cleanup() {
+    [ -n "${pid:-}" ] && { kill "$pid" 2>/dev/null || true; }
+    [ -n "${KEEP:-}" ] && cp -r "$work" "$KEEP"
+    rm -rf "$work"
+    xsession_end
+}
 trap cleanup EXIT
 fail() { echo "PREVIEW FAIL: $*" >&2; cat "$work/log" >&2 2>/dev/null || true; exit 1; }
 
