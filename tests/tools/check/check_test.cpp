@@ -111,9 +111,6 @@ bool matches(const std::string &line, const std::string &pattern)
     }
 }
 
-// The start of a progressive JPEG's frame header.
-constexpr std::uint8_t kProgressiveFrame[] = { 0xFF, 0xC2 };
-
 formats::Raster flat(int width, int height)
 {
     formats::Raster raster;
@@ -180,12 +177,19 @@ TEST_F(CheckerTest, CompleteDemoSetPassesFromTheCurrentFolder)
 
 // The first scan of `photo` asks for a Huffman table the file never
 // defines: the header reads fine, only the decode at the first paint fails.
+// Where the first marker 0xFF `code` of a JPEG stands (bytes.size() if none).
+std::size_t markerAt(const std::vector<std::uint8_t> &bytes, std::uint8_t code)
+{
+    std::size_t at = 0;
+    while (at + 1 < bytes.size() && !(bytes[at] == 0xFF && bytes[at + 1] == code))
+        ++at;
+    return at + 1 < bytes.size() ? at : bytes.size();
+}
+
 void undefineHuffmanTable(const fs::path &photo)
 {
     std::vector<std::uint8_t> bytes = readBytes(photo);
-    std::size_t sos = 0;
-    while (sos + 1 < bytes.size() && !(bytes[sos] == 0xFF && bytes[sos + 1] == 0xDA))
-        ++sos;
+    const std::size_t sos = markerAt(bytes, 0xDA);
     ASSERT_LT(sos + 6, bytes.size());
     bytes[sos + 6] = 0x33; // first component: DC and AC tables 3
     writeBytes(photo, bytes);
@@ -312,10 +316,8 @@ TEST_F(CheckerTest, EachFaultIsListedAsItsErrorOrWarning)
                 // A small progressive photo declaring 8000 x 5400 pixels: the
                 // decoder pads what its data do not cover.
                 std::vector<std::uint8_t> file = imagewrite::jpeg(flat(80, 54), { .progressive = true });
-                const auto frame
-                    = std::search(file.begin(), file.end(), std::begin(kProgressiveFrame), std::end(kProgressiveFrame));
-                ASSERT_NE(frame, file.end());
-                const std::size_t at = static_cast<std::size_t>(frame - file.begin());
+                const std::size_t at = markerAt(file, 0xC2); // the progressive frame header
+                ASSERT_LT(at + 8, file.size());
                 file[at + 5] = 5400 >> 8;
                 file[at + 6] = 5400 & 0xFF;
                 file[at + 7] = 8000 >> 8;
