@@ -43,7 +43,7 @@ void paint(const formats::Raster &raster)
     checkRaster(raster);
     if (raster.empty())
         return;
-    for (const auto [width, height] : kFrames) {
+    for (const auto &[width, height] : kFrames) {
         const formats::Raster scaled = formats::scaleRaster(raster, width, height);
         if (scaled.width != width || scaled.height != height
             || scaled.pixels.size() != static_cast<std::size_t>(width) * height)
