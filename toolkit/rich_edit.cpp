@@ -28,8 +28,8 @@ void TRichEditLines::LoadFromBytes(std::span<const std::uint8_t> bytes)
     }
     if (size <= kMaxInPlaceText && content.paragraphs.size() <= kMaxInPlaceBlocks && runs <= kMaxInPlaceBlocks) {
         // A text of a few pages is laid out whole at once, in the shown
-        // document.
-        renderRichDocument(*editor->document(), content, owner_.font_.toQFont(), owner_.font_.color);
+        // document, and shaped only then.
+        renderRichDocument(*editor->document(), content, owner_.font_.toQFont(), owner_.font_.color, GlyphCache::Kept);
     } else {
         // A longer one goes into a fresh document that the box then takes:
         // a box given a whole new document lays out only what it shows

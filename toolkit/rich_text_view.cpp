@@ -7,10 +7,12 @@
 #include <QFontInfo>
 #include <QPen>
 #include <QStringList>
+#include <QTextBlock>
 #include <QTextBlockFormat>
 #include <QTextCharFormat>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 #include <map>
 #include <optional>
@@ -316,8 +318,8 @@ private:
 
 } // namespace
 
-void renderRichDocument(
-    QTextDocument &doc, const formats::RichDocument &content, const QFont &boxFont, const QColor &boxColor)
+void renderRichDocument(QTextDocument &doc, const formats::RichDocument &content, const QFont &boxFont,
+    const QColor &boxColor, GlyphCache glyphs)
 {
     // The box is read-only: keeping the old text for undo would only cost
     // memory.
@@ -397,6 +399,11 @@ void renderRichDocument(
         }
     }
     out.flush();
+    // Set before the layout at the edit's end, which would otherwise drop
+    // each block's shaped text and leave the paint to shape it again.
+    if (glyphs == GlyphCache::Kept)
+        for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+            block.layout()->setCacheEnabled(true);
     edit.endEditBlock();
     doc.setUndoRedoEnabled(undo);
 }

@@ -33,13 +33,19 @@ inline constexpr int kMaxBlockLength = 16384;
 // every change of format in it.
 inline constexpr std::size_t kMaxBlockRuns = 256;
 
+// Whether the blocks keep the glyphs their layout shaped, so that a paint
+// draws them as they are: a text shaped once instead of at every paint, for
+// the memory of its glyphs, which only a text of bounded length should
+// spend.
+enum class GlyphCache { Dropped, Kept };
+
 // Replaces the whole of doc with content: a block per paragraph, with its
 // alignment, indents and spacing (twips at 96 dpi), and a fragment per run.
 // What a run leaves unset comes from the box: boxFont for the family and
 // size, boxColor for the text; a run's family that the machine lacks falls
 // back to the box's; bold, italic, underline and strike add to the box
 // font's own, so plain text shows exactly in the box font.
-void renderRichDocument(
-    QTextDocument &doc, const formats::RichDocument &content, const QFont &boxFont, const QColor &boxColor);
+void renderRichDocument(QTextDocument &doc, const formats::RichDocument &content, const QFont &boxFont,
+    const QColor &boxColor, GlyphCache glyphs = GlyphCache::Dropped);
 
 } // namespace vcl

@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QImage>
+#include <QPixmap>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTextBlock>
@@ -66,6 +68,9 @@ TEST_F(RichEditLoad, LaysOutOnlyWhatItShowsAndDropsTheLastDocument)
     EXPECT_EQ(first->blockCount(), 40001);
     EXPECT_LT(laidOutBlocks(), 200);
     EXPECT_GT(laidOutBlocks(), 0);
+    // Nor does it hold the glyphs of what it laid out: scrolled through,
+    // they would come to many times the text.
+    EXPECT_FALSE(first->begin().layout()->cacheEnabled());
 
     const QPointer<QTextDocument> watched = first;
     box_.Lines().LoadFromFile("line.txt");
@@ -82,6 +87,38 @@ TEST_F(RichEditLoad, LaysOutOnlyWhatItShowsAndDropsTheLastDocument)
     EXPECT_EQ(box_.Lines().Text(), "short");
     EXPECT_EQ(box_.editor()->document()->defaultFont().family(), QStringLiteral("Tahoma"));
     EXPECT_DOUBLE_EQ(box_.editor()->document()->documentMargin(), 1.0);
+}
+
+// A short description keeps the glyphs its layout shaped and paints them;
+// they must show exactly what the text shaped afresh shows, after another
+// load and after the box's width changed.
+TEST_F(RichEditLoad, KeptGlyphsPaintAsTheTextShapedAfresh)
+{
+    write(QStringLiteral("first.rtf"),
+        QByteArray("{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0 Plain {\\b bold} {\\i italic} text, "
+                   "long enough to wrap over more than one line of the box.\\par Second paragraph.\\par}"));
+    write(QStringLiteral("second.txt"), QByteArray("Another text\r\non two lines, one of them wider than the rest."));
+    const auto afresh = [this] {
+        QTextDocument *doc = box_.editor()->document();
+        for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
+            block.layout()->setCacheEnabled(false);
+        doc->markContentsDirty(0, doc->characterCount());
+        return box_.grab().toImage();
+    };
+    const auto shown = [this](const char *file, int width) {
+        box_.Lines().LoadFromFile(file);
+        box_.resize(width, box_.height());
+        return box_.grab().toImage();
+    };
+
+    const QImage first = shown("first.rtf", 378);
+    EXPECT_TRUE(box_.editor()->document()->begin().layout()->cacheEnabled());
+    EXPECT_EQ(first, afresh());
+    const QImage second = shown("second.txt", 378);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(second, afresh());
+    const QImage narrower = shown("first.rtf", 150);
+    EXPECT_EQ(narrower, afresh());
 }
 
 // A file that cannot be opened, or that loads neither way, leaves the text.
