@@ -1,5 +1,6 @@
 #include "toolkit/panel.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace vcl {
@@ -51,19 +52,25 @@ void TPanel::SetColor(const TColor &color)
     update();
 }
 
-void TPanel::paintEvent(QPaintEvent *)
+void TPanel::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    painter.fillRect(rect(), color_);
-    QRect r = rect();
-    const auto bevel = [&](TBevelCut cut) {
-        if (cut == TBevelCut::bvRaised)
-            drawFrame3D(painter, r, clr::BtnHighlight, clr::BtnShadow, bevelWidth_);
-        else if (cut == TBevelCut::bvLowered)
-            drawFrame3D(painter, r, clr::BtnShadow, clr::BtnHighlight, bevelWidth_);
-    };
-    bevel(bevelOuter_);
-    bevel(bevelInner_);
+    // The region left to a panel between its children is many rectangles.
+    // Under such a clip the raster painter clips every row of every fill;
+    // clipped to one rectangle at a time it fills just that rectangle.
+    for (const QRect &part : event->region()) {
+        painter.setClipRect(part);
+        painter.fillRect(rect(), color_);
+        QRect r = rect();
+        const auto bevel = [&](TBevelCut cut) {
+            if (cut == TBevelCut::bvRaised)
+                drawFrame3D(painter, r, clr::BtnHighlight, clr::BtnShadow, bevelWidth_);
+            else if (cut == TBevelCut::bvLowered)
+                drawFrame3D(painter, r, clr::BtnShadow, clr::BtnHighlight, bevelWidth_);
+        };
+        bevel(bevelOuter_);
+        bevel(bevelInner_);
+    }
 }
 
 void drawFrame3D(QPainter &painter, QRect &rect, const TColor &topLeft, const TColor &bottomRight, int width)

@@ -116,6 +116,30 @@ TEST(Panel, ClipsItsChildren)
     EXPECT_EQ(pixel(image, 34, 34), clr::White);
 }
 
+// A repaint of some parts of a panel, between opaque children, draws those
+// parts exactly as the whole panel shows them: bevel rings included.
+TEST(Panel, PartsRepaintedAsTheWholeShowsThem)
+{
+    TPanel host(nullptr);
+    host.SetBounds(0, 0, 40, 30);
+    host.SetColor(fill);
+    host.SetBevelOuter(TBevelCut::bvLowered);
+    host.SetBevelInner(TBevelCut::bvRaised);
+    auto *child = new TPanel(&host);
+    child->SetBounds(8, 6, 20, 14);
+    child->SetColor(clr::Navy);
+    const QImage whole = grab(&host);
+
+    const QRegion parts = QRegion(0, 0, 40, 3) + QRegion(0, 0, 3, 30) + QRegion(25, 15, 15, 15);
+    QImage repainted(whole.size(), QImage::Format_RGB32);
+    repainted.fill(Qt::magenta);
+    host.render(&repainted, QPoint(), parts);
+    for (int y = 0; y < whole.height(); ++y)
+        for (int x = 0; x < whole.width(); ++x)
+            if (parts.contains(QPoint(x, y)))
+                ASSERT_EQ(pixel(repainted, x, y), pixel(whole, x, y)) << "at " << x << "," << y;
+}
+
 TEST(Panel, ANewColourReachesLabelsWithoutTheirOwn)
 {
     TPanel panel(nullptr);
