@@ -7,18 +7,48 @@
 # test that drives a program itself.
 set -euo pipefail
 
-wine_prefix_start() {
+# Runs one step of a prefix's set-up with its output kept in the log; on
+# failure says which step failed, with the log, and fails.
+wine_prefix_step() {
+    local code=0
+    "$@" >>"$WINEPREFIX.log" 2>&1 || code=$?
+    if [ "$code" != 0 ]; then
+        echo "wine prefix set-up: '$*' failed with exit code $code; its output:" >&2
+        sed 's/^/  /' "$WINEPREFIX.log" >&2
+    fi
+    return "$code"
+}
+
+wine_prefix_make() {
     WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/orvento-wine.XXXXXX")"
     # Quiet, and no offers to install Mono or Gecko into the prefix.
     export WINEPREFIX WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
-    wineboot --init >/dev/null 2>&1
-    # The fonts the layouts name, installed as on a Windows machine: wine's
-    # own Tahoma and MS Sans Serif (fonts-wine, which this wine does not
-    # load by itself), and for Courier New its metric twin Liberation Mono,
-    # as fontconfig maps it on Linux.
-    ln -s /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/"
-    wine reg add 'HKCU\Software\Wine\Fonts\Replacements' /v 'Courier New' /d 'Liberation Mono' /f >/dev/null 2>&1
-    wineserver --wait
+    wine_prefix_step wineboot --init &&
+        # The fonts the layouts name, installed as on a Windows machine:
+        # wine's own Tahoma and MS Sans Serif (fonts-wine, which this wine
+        # does not load by itself), and for Courier New its metric twin
+        # Liberation Mono, as fontconfig maps it on Linux.
+        wine_prefix_step ln -s /usr/share/wine/fonts/* "$WINEPREFIX/drive_c/windows/Fonts/" &&
+        wine_prefix_step wine reg add 'HKCU\Software\Wine\Fonts\Replacements' \
+            /v 'Courier New' /d 'Liberation Mono' /f &&
+        wine_prefix_step wineserver --wait
+}
+
+# A fresh prefix, ready for the program. A set-up that fails is reported
+# and made again in a new prefix, up to three times: only the set-up is
+# repeated, never what runs in the prefix afterwards, which is the test.
+wine_prefix_start() {
+    local try
+    for try in 1 2 3; do
+        if wine_prefix_make; then
+            rm -f "$WINEPREFIX.log"
+            return 0
+        fi
+        wine_prefix_end || true
+        [ "$try" = 3 ] || echo "wine prefix set-up: trying again in a new prefix" >&2
+    done
+    echo "wine prefix set-up failed three times" >&2
+    return 1
 }
 
 # The wine processes (the server, the loaders and the programs they run)
@@ -48,7 +78,7 @@ wine_prefix_end() {
             [ -z "$left" ] && break
             sleep 0.1
         done
-        rm -rf "$WINEPREFIX"
+        rm -rf "$WINEPREFIX" "$WINEPREFIX.log"
         if [ -n "$left" ]; then
             echo "wine processes left behind: $(echo $left)" >&2
             return 1
@@ -63,5 +93,8 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     wine "$@"
     code=$?
     set -e
+    # A program that dies before it prints (a missing DLL, a fault in its
+    # start-up, with wine's own messages off) leaves only this behind.
+    [ "$code" = 0 ] || echo "wine.sh: $1 exited with code $code" >&2
     exit "$code"
 fi
