@@ -310,8 +310,8 @@ int startDecoder(
     info.scale_denom = reduction;
     jpeg_start_decompress(&info);
     // The pixels were sized from the header and the reduction.
-    if (info.output_components != 4 || info.output_width != (info.image_width + reduction - 1) / reduction
-        || info.output_height != (info.image_height + reduction - 1) / reduction)
+    if (info.output_components != 4 || info.output_width != roundUpDivide(info.image_width, reduction)
+        || info.output_height != roundUpDivide(info.image_height, reduction))
         ERREXIT(&info, JERR_CONVERSION_NOTIMPL);
     return 0;
 }
@@ -461,8 +461,8 @@ Raster decodeJpegScaled(std::span<const std::uint8_t> bytes, int width, int heig
     DecoderGuard guard(decoder);
     open(decoder, bytes);
     const unsigned reduction = reductionFor(decoder.info, width, height);
-    const auto sourceWidth = static_cast<std::size_t>((decoder.info.image_width + reduction - 1) / reduction);
-    const auto sourceHeight = static_cast<int>((decoder.info.image_height + reduction - 1) / reduction);
+    const auto sourceWidth = static_cast<std::size_t>(roundUpDivide(decoder.info.image_width, reduction));
+    const auto sourceHeight = static_cast<int>(roundUpDivide(decoder.info.image_height, reduction));
     StreamScaler scaler(static_cast<int>(sourceWidth), sourceHeight, false, width, height);
     if (width <= 0 || height <= 0)
         return scaler.take(); // nothing to draw: the image is not decoded
