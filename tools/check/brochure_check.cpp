@@ -150,12 +150,6 @@ void checkPictureSize(FileReport &report, int width, int height, QSize frame)
     }
 }
 
-// A progressive JPEG is decoded whole, every scan of it, before it shows;
-// past this size the visitor waits for the page or the next photo (about a
-// second for the largest the brochure takes, long beside the others). A
-// baseline one of any size is decoded shrunk to the frame and is quick.
-constexpr std::int64_t kSlowProgressivePixels = 40'000'000;
-
 void checkProgressiveSize(FileReport &report, const vcl::TPicture &picture, QSize frame)
 {
     const auto *jpeg = dynamic_cast<const vcl::TJPEGImage *>(picture.Graphic().get());

@@ -10,6 +10,7 @@
 #include "tools/check/data_set.h"
 
 #include <QImage>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -26,6 +27,12 @@ namespace datacheck {
 // offscreen platform: never on a screen, no display needed. Qt's own notes
 // on the session (no runtime folder, and such) are kept out of the output.
 std::unique_ptr<vcl::TApplication> openBrochureOffscreen(int &argc, char **argv);
+
+// A progressive JPEG is decoded whole, every scan of it, before it shows;
+// past this size the visitor waits for the page or the next photo (about a
+// second for the largest the brochure takes, long beside the others). A
+// baseline one of any size is decoded shrunk to the frame and is quick.
+inline constexpr std::int64_t kSlowProgressivePixels = 40'000'000;
 
 struct FileReport {
     DataFile file;

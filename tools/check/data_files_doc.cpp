@@ -54,7 +54,7 @@ int main(int argc, char **argv)
         "| photo (`.jpg`) | JPEG, baseline or progressive | %s pixels, stretched without keeping its proportions |\n"
         "\n"
         "A picture much smaller than its frame shows blurred; one far from the frame's proportions shows\n"
-        "squeezed. A progressive JPEG is decoded whole before it shows: one of over 40 megapixels keeps the\n"
+        "squeezed. A progressive JPEG is decoded whole before it shows: one of over %lld megapixels keeps the\n"
         "visitor waiting (a baseline one shows quickly). A description that is neither cp1251 text nor RTF\n"
         "shows garbled.\n"
         "\n"
@@ -63,7 +63,8 @@ int main(int argc, char **argv)
         "| file | kind | town | caption |\n"
         "|---|---|---|---|\n",
         files.size(), counts[0], counts[1], counts[2], size(Form2->RichEdit1->size()).c_str(),
-        size(datacheck::BrochureCheck::armsFrame()).c_str(), size(datacheck::BrochureCheck::photoFrame()).c_str());
+        size(datacheck::BrochureCheck::armsFrame()).c_str(), size(datacheck::BrochureCheck::photoFrame()).c_str(),
+        static_cast<long long>(datacheck::kSlowProgressivePixels / 1'000'000));
     for (const datacheck::DataFile &file : files) {
         const std::string kind = datacheck::kindLabel(file);
         std::printf("| `%s` | %s | %s | %s |\n", vcl::cp1251ToUtf8(file.name).c_str(), kind.c_str(),
