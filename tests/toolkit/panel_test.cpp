@@ -135,9 +135,11 @@ TEST(Panel, PartsRepaintedAsTheWholeShowsThem)
     repainted.fill(Qt::magenta);
     host.render(&repainted, QPoint(), parts);
     for (int y = 0; y < whole.height(); ++y)
-        for (int x = 0; x < whole.width(); ++x)
-            if (parts.contains(QPoint(x, y)))
+        for (int x = 0; x < whole.width(); ++x) {
+            if (parts.contains(QPoint(x, y))) {
                 ASSERT_EQ(pixel(repainted, x, y), pixel(whole, x, y)) << "at " << x << "," << y;
+            }
+        }
 }
 
 TEST(Panel, ANewColourReachesLabelsWithoutTheirOwn)
