@@ -175,8 +175,6 @@ TEST_F(CheckerTest, CompleteDemoSetPassesFromTheCurrentFolder)
     EXPECT_EQ(run.errors, ""); // no progress bar when standard error is no terminal, no notes from Qt
 }
 
-// The first scan of `photo` asks for a Huffman table the file never
-// defines: the header reads fine, only the decode at the first paint fails.
 // Where the first marker 0xFF `code` of a JPEG stands (bytes.size() if none).
 std::size_t markerAt(const std::vector<std::uint8_t> &bytes, std::uint8_t code)
 {
@@ -186,6 +184,8 @@ std::size_t markerAt(const std::vector<std::uint8_t> &bytes, std::uint8_t code)
     return at + 1 < bytes.size() ? at : bytes.size();
 }
 
+// The first scan of `photo` asks for a Huffman table the file never
+// defines: the header reads fine, only the decode at the first paint fails.
 void undefineHuffmanTable(const fs::path &photo)
 {
     std::vector<std::uint8_t> bytes = readBytes(photo);
