@@ -135,7 +135,7 @@ bool writePreview(const std::filesystem::path &out, datacheck::BrochureCheck &ch
     }
     ok = ok && check.contactSheet(reports).save(QString::fromStdString((out / "photos.png").string()), "PNG");
     if (!ok)
-        std::fprintf(stderr, "orvento-check: cannot write the preview into %s\n", out.c_str());
+        std::fprintf(stderr, "orvento-check: cannot write the preview into %s\n", out.string().c_str());
     return ok;
 }
 
@@ -188,7 +188,7 @@ int main(int argc, char **argv)
     if (options.preview) {
         if (!writePreview(*options.preview, check, reports))
             return kUsage;
-        std::printf("Preview: the 13 town pages and the photo sheet in %s.\n", options.preview->c_str());
+        std::printf("Preview: the 13 town pages and the photo sheet in %s.\n", options.preview->string().c_str());
     }
     return errors ? kErrors : warnings ? kWarningsOnly : kAllWell;
 }
