@@ -4,7 +4,7 @@
 #include "toolkit/application.h"
 #include "toolkit/boundary.h"
 #include "toolkit/picture.h"
-#include "toolkit/rtl/text.h"
+#include "rtl/text.h"
 #include "ui/layout.h"
 #include "ui/main.h"
 #include "ui/map.h"

@@ -1,6 +1,6 @@
 #include "bench/bench_kernels.h"
 
-#include "toolkit/formats/scale_kernels.h"
+#include "formats/scale_kernels.h"
 
 #include <cstdio>
 #include <cstdlib>

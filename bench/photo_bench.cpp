@@ -13,7 +13,7 @@
 #include "bench/bench_photos.h"
 #include "toolkit/application.h"
 #include "toolkit/image.h"
-#include "toolkit/rtl/text.h"
+#include "rtl/text.h"
 #include "toolkit/speed_button.h"
 #include "ui/main.h"
 #include "ui/map.h"

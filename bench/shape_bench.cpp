@@ -9,8 +9,8 @@
 // --kernels=NAME forces a kernel set of the scaler (portable, sse41, avx2).
 
 #include "bench/bench_kernels.h"
-#include "toolkit/formats/bmp_reader.h"
-#include "toolkit/formats/scale.h"
+#include "formats/bmp_reader.h"
+#include "formats/scale.h"
 #include "tools/imagewrite/image_writer.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #include "catalogue/catalogue.h"
 
-#include "toolkit/rtl/exceptions.h"
-#include "toolkit/rtl/string_list.h"
-#include "toolkit/rtl/text.h"
+#include "rtl/exceptions.h"
+#include "rtl/string_list.h"
+#include "rtl/text.h"
 
 namespace catalogue {
 

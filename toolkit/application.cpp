@@ -2,7 +2,7 @@
 
 #include "toolkit/form.h"
 #include "toolkit/graphics.h"
-#include "toolkit/rtl/exceptions.h"
+#include "rtl/exceptions.h"
 #include "toolkit/toolkit_setup.h"
 #include "toolkit/x11_window.h"
 

@@ -1,6 +1,6 @@
 #include "toolkit/graphics.h"
 
-#include "toolkit/rtl/text.h"
+#include "rtl/text.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "toolkit/control.h"
-#include "toolkit/rtl/string_list.h"
+#include "rtl/string_list.h"
 
 namespace vcl {
 

@@ -1,8 +1,8 @@
 #include "toolkit/metafile.h"
 
-#include "toolkit/formats/metafile/metafile_reader.h"
-#include "toolkit/formats/metafile/paint_cost.h"
-#include "toolkit/rtl/exceptions.h"
+#include "formats/metafile/metafile_reader.h"
+#include "formats/metafile/paint_cost.h"
+#include "rtl/exceptions.h"
 
 #include <QFont>
 #include <QFontMetricsF>

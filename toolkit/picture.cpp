@@ -1,13 +1,13 @@
 #include "toolkit/picture.h"
 
-#include "toolkit/formats/bmp_reader.h"
-#include "toolkit/formats/icon_reader.h"
-#include "toolkit/formats/jpeg_reader.h"
-#include "toolkit/formats/picture_kind.h"
-#include "toolkit/formats/scale.h"
+#include "formats/bmp_reader.h"
+#include "formats/icon_reader.h"
+#include "formats/jpeg_reader.h"
+#include "formats/picture_kind.h"
+#include "formats/scale.h"
 #include "toolkit/metafile.h"
-#include "toolkit/rtl/data_file.h"
-#include "toolkit/rtl/exceptions.h"
+#include "rtl/data_file.h"
+#include "rtl/exceptions.h"
 
 #include <cstring>
 

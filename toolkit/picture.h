@@ -1,6 +1,6 @@
 #pragma once
 
-#include "toolkit/formats/raster.h"
+#include "formats/raster.h"
 
 #include <QImage>
 #include <QSize>

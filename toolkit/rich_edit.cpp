@@ -1,8 +1,8 @@
 #include "toolkit/rich_edit.h"
 
-#include "toolkit/formats/rich_text.h"
+#include "formats/rich_text.h"
 #include "toolkit/rich_text_view.h"
-#include "toolkit/rtl/data_file.h"
+#include "rtl/data_file.h"
 
 #include <QPointer>
 #include <QScrollBar>

@@ -1,6 +1,6 @@
 #include "toolkit/rich_text_view.h"
 
-#include "toolkit/formats/rich_text.h"
+#include "formats/rich_text.h"
 
 #include <QColor>
 #include <QFont>

@@ -4,7 +4,7 @@
 // tables: one block per control, in creation order.
 
 #include "toolkit/graphics.h"
-#include "toolkit/rtl/text.h"
+#include "rtl/text.h"
 
 #include <QString>
 #include <memory>

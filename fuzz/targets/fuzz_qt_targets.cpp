@@ -3,7 +3,7 @@
 #include "toolkit/graphics.h"
 #include "toolkit/metafile.h"
 #include "toolkit/rich_edit.h"
-#include "toolkit/rtl/exceptions.h"
+#include "rtl/exceptions.h"
 #include "toolkit/toolkit_setup.h"
 
 #include <QAbstractTextDocumentLayout>

@@ -1,14 +1,14 @@
 #include "fuzz/targets/fuzz_targets.h"
 
-#include "toolkit/formats/bmp_reader.h"
-#include "toolkit/formats/icon_reader.h"
-#include "toolkit/formats/jpeg_reader.h"
-#include "toolkit/formats/metafile/metafile_reader.h"
-#include "toolkit/formats/plain_text_reader.h"
-#include "toolkit/formats/rich_text.h"
-#include "toolkit/formats/rtf_reader.h"
-#include "toolkit/formats/scale.h"
-#include "toolkit/rtl/exceptions.h"
+#include "formats/bmp_reader.h"
+#include "formats/icon_reader.h"
+#include "formats/jpeg_reader.h"
+#include "formats/metafile/metafile_reader.h"
+#include "formats/plain_text_reader.h"
+#include "formats/rich_text.h"
+#include "formats/rtf/rtf_reader.h"
+#include "formats/scale.h"
+#include "rtl/exceptions.h"
 
 #include <cstdio>
 #include <cstdlib>

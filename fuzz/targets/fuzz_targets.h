@@ -6,7 +6,7 @@
 // classes, hand back a broken picture or document) aborts, so the fuzzer and
 // the corpus replay both see it as a crash.
 
-#include "toolkit/rtl/exceptions.h"
+#include "rtl/exceptions.h"
 
 #include <cstdint>
 #include <exception>

@@ -3,7 +3,7 @@
 // of record the reader knows.
 // build: g++ -std=c++20 -I . fuzz/tools/make_metafile_seeds.cpp tools/imagewrite/*.cpp -ljpeg
 // usage: a.out fuzz/corpus/metafile
-#include "tests/toolkit/formats/metafile_writer.h"
+#include "tests/formats/metafile_writer.h"
 
 #include <fstream>
 #include <string>

@@ -5,7 +5,7 @@
 #include "tests/support/test_util.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
-#include "toolkit/rtl/exceptions.h"
+#include "rtl/exceptions.h"
 
 #include <gtest/gtest.h>
 #include <new>

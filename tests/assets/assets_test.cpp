@@ -2,7 +2,7 @@
 // that the generator makes the same bytes every time.
 
 #include "tests/assets/picture_helpers.h"
-#include "toolkit/formats/icon_reader.h"
+#include "formats/icon_reader.h"
 
 #include <array>
 #include <cstdio>

@@ -4,9 +4,9 @@
 // comparing colours.
 
 #include "assets/assets.h"
-#include "toolkit/formats/bmp_reader.h"
-#include "toolkit/formats/jpeg_reader.h"
-#include "toolkit/formats/raster.h"
+#include "formats/bmp_reader.h"
+#include "formats/jpeg_reader.h"
+#include "formats/raster.h"
 
 #include <algorithm>
 #include <cstdint>

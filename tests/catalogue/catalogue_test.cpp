@@ -1,7 +1,7 @@
 #include "catalogue/catalogue.h"
-#include "toolkit/rtl/exceptions.h"
-#include "toolkit/rtl/string_list.h"
-#include "toolkit/rtl/text.h"
+#include "rtl/exceptions.h"
+#include "rtl/string_list.h"
+#include "rtl/text.h"
 
 #include <gtest/gtest.h>
 

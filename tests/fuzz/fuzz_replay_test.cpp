@@ -3,9 +3,9 @@
 // target: none may crash, and the hostile files meet the failures the user
 // must see.
 #include "fuzz/targets/fuzz_targets.h"
-#include "toolkit/formats/jpeg_reader.h"
-#include "toolkit/formats/rtf_reader.h"
-#include "toolkit/rtl/exceptions.h"
+#include "formats/jpeg_reader.h"
+#include "formats/rtf/rtf_reader.h"
+#include "rtl/exceptions.h"
 
 #include <algorithm>
 #include <chrono>

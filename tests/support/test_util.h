@@ -3,7 +3,7 @@
 // Helpers of the widget tests: waiting by polling, reading and closing the
 // message boxes that open while something runs, reading what was painted.
 
-#include "toolkit/rtl/text.h"
+#include "rtl/text.h"
 
 #include <QApplication>
 #include <QColor>

@@ -4,7 +4,7 @@
 // time of the load and of the first paint, the blocks and the peak memory.
 #include "toolkit/graphics.h"
 #include "toolkit/rich_edit.h"
-#include "toolkit/rtl/exceptions.h"
+#include "rtl/exceptions.h"
 #include "toolkit/toolkit_setup.h"
 
 #include <QApplication>

@@ -6,8 +6,8 @@
 #include "toolkit/control.h"
 #include "toolkit/form.h"
 #include "toolkit/image.h"
-#include "toolkit/rtl/exceptions.h"
-#include "toolkit/rtl/text.h"
+#include "rtl/exceptions.h"
+#include "rtl/text.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 
 // Small pictures and files the toolkit tests make for themselves.
 
-#include "toolkit/formats/raster.h"
+#include "formats/raster.h"
 #include "tools/imagewrite/image_writer.h"
 
 #include <QDir>

@@ -2,12 +2,12 @@
 // pixels they name, the rest stays transparent; loading by name.
 
 #include "tests/support/test_util.h"
-#include "tests/toolkit/formats/metafile_writer.h"
+#include "tests/formats/metafile_writer.h"
 #include "toolkit/form.h"
 #include "toolkit/image.h"
 #include "toolkit/metafile.h"
 #include "toolkit/picture.h"
-#include "toolkit/rtl/exceptions.h"
+#include "rtl/exceptions.h"
 
 #include <QDir>
 #include <QFile>

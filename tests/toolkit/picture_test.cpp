@@ -3,7 +3,7 @@
 
 #include "tests/toolkit/fixtures.h"
 #include "toolkit/picture.h"
-#include "toolkit/rtl/exceptions.h"
+#include "rtl/exceptions.h"
 
 #include <gtest/gtest.h>
 

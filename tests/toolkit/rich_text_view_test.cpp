@@ -1,5 +1,5 @@
-#include "tests/toolkit/formats/rich_text_test_support.h"
-#include "toolkit/formats/rich_text.h"
+#include "tests/formats/rich_text_test_support.h"
+#include "formats/rich_text.h"
 #include "toolkit/rich_text_view.h"
 
 #include <QTextBlock>

@@ -1,6 +1,6 @@
 #include "tests/support/test_util.h"
 #include "toolkit/panel.h"
-#include "toolkit/rtl/exceptions.h"
+#include "rtl/exceptions.h"
 #include "toolkit/speed_button.h"
 
 #include <QApplication>

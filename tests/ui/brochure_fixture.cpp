@@ -2,7 +2,7 @@
 
 #include "tests/support/test_util.h"
 #include "toolkit/application.h"
-#include "toolkit/rtl/text.h"
+#include "rtl/text.h"
 #include "toolkit/speed_button.h"
 #include "tools/imagewrite/image_writer.h"
 #include "ui/main.h"

@@ -8,7 +8,7 @@
 #include "toolkit/label.h"
 #include "toolkit/panel.h"
 #include "toolkit/rich_edit.h"
-#include "toolkit/rtl/text.h"
+#include "rtl/text.h"
 #include "toolkit/speed_button.h"
 #include "ui/main.h"
 #include "ui/map.h"

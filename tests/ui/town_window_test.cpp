@@ -11,7 +11,7 @@
 #include "toolkit/list_box.h"
 #include "toolkit/panel.h"
 #include "toolkit/rich_edit.h"
-#include "toolkit/rtl/text.h"
+#include "rtl/text.h"
 #include "toolkit/speed_button.h"
 #include "tools/imagewrite/image_writer.h"
 #include "ui/main.h"

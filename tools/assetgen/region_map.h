@@ -4,7 +4,7 @@
 // round frame, 410 x 418 pixels. Drawn with Qt's painter, so a running
 // QGuiApplication is required and the lettering depends on the fonts found.
 
-#include "toolkit/formats/raster.h"
+#include "formats/raster.h"
 
 class QString;
 

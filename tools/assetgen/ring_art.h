@@ -4,7 +4,7 @@
 // diagram's parts (ring, Moscow disc in both states, town marker). All are
 // drawn from fixed numbers, so every build produces the same pixels.
 
-#include "toolkit/formats/raster.h"
+#include "formats/raster.h"
 
 namespace assetgen {
 

@@ -5,7 +5,7 @@
 // never come out exactly white: we integrate coverage ourselves instead of
 // trusting a rasteriser's rounding.
 
-#include "toolkit/formats/raster.h"
+#include "formats/raster.h"
 
 #include <cstdint>
 #include <functional>

@@ -4,7 +4,7 @@
 
 #include "toolkit/application.h"
 #include "toolkit/rich_edit.h"
-#include "toolkit/rtl/text.h"
+#include "rtl/text.h"
 #include "tools/check/brochure_check.h"
 #include "tools/check/data_set.h"
 #include "ui/pics.h"

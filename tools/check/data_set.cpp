@@ -1,8 +1,8 @@
 #include "tools/check/data_set.h"
 
 #include "catalogue/catalogue.h"
-#include "toolkit/formats/rtf_reader.h"
-#include "toolkit/rtl/text.h"
+#include "formats/rtf/rtf_reader.h"
+#include "rtl/text.h"
 
 #include <algorithm>
 #include <filesystem>

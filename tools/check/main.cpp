@@ -4,8 +4,8 @@
 // problem on standard output, then a summary.
 
 #include "toolkit/application.h"
-#include "toolkit/rtl/data_file.h"
-#include "toolkit/rtl/text.h"
+#include "rtl/data_file.h"
+#include "rtl/text.h"
 #include "tools/check/brochure_check.h"
 #include "tools/check/data_set.h"
 #include "tools/check/progress_bar.h"

@@ -3,7 +3,7 @@
 // The coats of arms of the demo data set: a shield in heraldic tinctures
 // with one simple charge per town, and the bitmap layout each is stored in.
 
-#include "toolkit/formats/raster.h"
+#include "formats/raster.h"
 #include "tools/demodata/bitmap_variants.h"
 
 namespace demodata {

@@ -1,6 +1,6 @@
 #include "tools/demodata/bitmap_variants.h"
 
-#include "toolkit/formats/raster.h"
+#include "formats/raster.h"
 #include "tools/imagewrite/image_writer.h"
 
 #include <algorithm>

@@ -6,7 +6,7 @@
 // volume. Sampling is one point per pixel: the pictures are shown scaled
 // down, and the arms must keep flat tinctures for their palettes.
 
-#include "toolkit/formats/raster.h"
+#include "formats/raster.h"
 
 #include <cstdint>
 #include <functional>

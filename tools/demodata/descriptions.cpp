@@ -1,6 +1,6 @@
 #include "tools/demodata/descriptions.h"
 
-#include "toolkit/rtl/text.h"
+#include "rtl/text.h"
 
 #include <array>
 #include <stdexcept>

@@ -1,6 +1,6 @@
 #include "tools/demodata/photo_scene.h"
 
-#include "toolkit/rtl/text.h"
+#include "rtl/text.h"
 #include "tools/demodata/canvas.h"
 
 #include <algorithm>

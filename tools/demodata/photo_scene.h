@@ -6,7 +6,7 @@
 // photo is a fixed function of its index, so the set is the same on every
 // run and every machine.
 
-#include "toolkit/formats/raster.h"
+#include "formats/raster.h"
 
 #include <string>
 

@@ -4,7 +4,7 @@
 // the demo data set). Input pixels are formats::Raster's 0xAARRGGBB, rows
 // top-down; alpha is ignored.
 
-#include "toolkit/formats/raster.h"
+#include "formats/raster.h"
 
 #include <cstdint>
 #include <string>

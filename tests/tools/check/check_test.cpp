@@ -4,9 +4,9 @@
 // files page match the catalogue; --preview draws the pages and the sheet.
 
 #include "catalogue/catalogue.h"
-#include "toolkit/formats/jpeg_reader.h"
-#include "toolkit/formats/raster.h"
-#include "toolkit/rtl/text.h"
+#include "formats/jpeg_reader.h"
+#include "formats/raster.h"
+#include "rtl/text.h"
 #include "tools/imagewrite/image_writer.h"
 
 #include <QImage>

@@ -1,9 +1,9 @@
 // The bitmap layouts written for the coats of arms, read back by the
 // brochure's own bitmap reader: every pixel must survive each layout.
 
-#include "toolkit/formats/bmp_reader.h"
-#include "toolkit/formats/raster.h"
-#include "toolkit/rtl/exceptions.h"
+#include "formats/bmp_reader.h"
+#include "formats/raster.h"
+#include "rtl/exceptions.h"
 #include "tools/demodata/bitmap_variants.h"
 
 #include <gtest/gtest.h>

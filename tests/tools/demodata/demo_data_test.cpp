@@ -3,11 +3,11 @@
 // the brochure's own readers.
 
 #include "catalogue/catalogue.h"
-#include "toolkit/formats/bmp_reader.h"
-#include "toolkit/formats/jpeg_reader.h"
-#include "toolkit/formats/rich_text.h"
-#include "toolkit/rtl/exceptions.h"
-#include "toolkit/rtl/text.h"
+#include "formats/bmp_reader.h"
+#include "formats/jpeg_reader.h"
+#include "formats/rich_text.h"
+#include "rtl/exceptions.h"
+#include "rtl/text.h"
 #include "tools/demodata/arms.h"
 #include "tools/demodata/demo_data.h"
 #include "tools/demodata/descriptions.h"

@@ -1,0 +1,497 @@
+#include "formats/metafile/enhanced.h"
+
+#include "formats/metafile/player.h"
+
+#include <cmath>
+#include <utility>
+
+namespace formats::metafile {
+namespace {
+
+enum EmrType : std::uint32_t {
+    kHeader = 1,
+    kPolyBezier = 2,
+    kPolygon = 3,
+    kPolyline = 4,
+    kPolyBezierTo = 5,
+    kPolylineTo = 6,
+    kPolyPolyline = 7,
+    kPolyPolygon = 8,
+    kSetWindowExtEx = 9,
+    kSetWindowOrgEx = 10,
+    kSetViewportExtEx = 11,
+    kSetViewportOrgEx = 12,
+    kEof = 14,
+    kSetMapMode = 17,
+    kSetBkMode = 18,
+    kSetPolyFillMode = 19,
+    kSetTextAlign = 22,
+    kSetTextColor = 24,
+    kSetBkColor = 25,
+    kMoveToEx = 27,
+    kSaveDc = 33,
+    kRestoreDc = 34,
+    kSetWorldTransform = 35,
+    kModifyWorldTransform = 36,
+    kSelectObject = 37,
+    kCreatePen = 38,
+    kCreateBrushIndirect = 39,
+    kDeleteObject = 40,
+    kEllipse = 42,
+    kRectangle = 43,
+    kRoundRect = 44,
+    kLineTo = 54,
+    kBitBlt = 76,
+    kStretchBlt = 77,
+    kStretchDiBits = 81,
+    kExtCreateFontIndirectW = 82,
+    kExtTextOutA = 83,
+    kExtTextOutW = 84,
+    kPolyBezier16 = 85,
+    kPolygon16 = 86,
+    kPolyline16 = 87,
+    kPolyBezierTo16 = 88,
+    kPolylineTo16 = 89,
+    kPolyPolyline16 = 90,
+    kPolyPolygon16 = 91,
+    kCreateMonoBrush = 93,
+    kCreateDibPatternBrushPt = 94,
+    kExtCreatePen = 95,
+    kBeginPath = 59,
+    kEndPath = 60,
+    kCloseFigure = 61,
+    kFillPath = 62,
+    kStrokeAndFillPath = 63,
+    kStrokePath = 64,
+    kSelectClipPath = 67,
+    kAbortPath = 68,
+};
+
+GdiObject stockObject(std::uint32_t index)
+{
+    GdiObject o;
+    switch (index) {
+    case 0:
+    case 18: // DC brush, white until set
+        o.kind = GdiObject::Brush;
+        o.brush.color = 0xFFFFFF;
+        break;
+    case 1:
+    case 2:
+    case 3: {
+        static constexpr std::uint32_t greys[] = { 0xC0C0C0, 0x808080, 0x404040 };
+        o.kind = GdiObject::Brush;
+        o.brush.color = greys[index - 1];
+        break;
+    }
+    case 4:
+        o.kind = GdiObject::Brush;
+        o.brush.color = 0;
+        break;
+    case 5:
+        o.kind = GdiObject::Brush;
+        o.brush.null = true;
+        break;
+    case 6:
+        o.kind = GdiObject::Pen;
+        o.pen.color = 0xFFFFFF;
+        break;
+    case 7:
+    case 19:
+        o.kind = GdiObject::Pen;
+        break;
+    case 8:
+        o.kind = GdiObject::Pen;
+        o.pen.style = MetaPen::Null;
+        break;
+    case 10:
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 16:
+    case 17:
+        o.kind = GdiObject::Font;
+        o.font = defaultFont();
+        break;
+    default:
+        break;
+    }
+    return o;
+}
+
+class EmfPlayer : public Player {
+public:
+    void play(const ByteView &file)
+    {
+        const ByteView head = file.view(0, file.u32(4));
+        // Picture size from the frame (hundredths of a millimetre) at 96
+        // pixels per inch; the bounds (device pixels) when the frame is
+        // empty.
+        const std::int64_t bl = head.i32(8), bt = head.i32(12), br = head.i32(16), bb = head.i32(20);
+        const std::int64_t fl = head.i32(24), ft = head.i32(28), fr = head.i32(32), fb = head.i32(36);
+        const std::int64_t devCx = head.i32(72), devCy = head.i32(76), mmCx = head.i32(80), mmCy = head.i32(84);
+        std::int64_t w = ((fr - fl) * 96 + 1270) / 2540;
+        std::int64_t h = ((fb - ft) * 96 + 1270) / 2540;
+        const bool deviceKnown = devCx > 0 && devCy > 0 && mmCx > 0 && mmCy > 0;
+        if (w > 0 && h > 0 && deviceKnown) {
+            devPxPerMmX = double(devCx) / double(mmCx);
+            devPxPerMmY = double(devCy) / double(mmCy);
+            devX0 = fl / 100.0 * devPxPerMmX;
+            devY0 = ft / 100.0 * devPxPerMmY;
+            const double fw = (fr - fl) / 100.0 * devPxPerMmX;
+            const double fh = (fb - ft) / 100.0 * devPxPerMmY;
+            devSx = double(w) / fw;
+            devSy = double(h) / fh;
+        } else {
+            w = br - bl + 1;
+            h = bb - bt + 1;
+            if (w <= 0 || h <= 0)
+                invalid();
+            devX0 = double(bl);
+            devY0 = double(bt);
+        }
+        checkPictureSize(w, h);
+        out.width = static_cast<int>(w);
+        out.height = static_cast<int>(h);
+
+        objects_.resize(head.u16(56));
+        dc.font = defaultFont();
+        useWorld = true;
+
+        std::int64_t at = 0;
+        while (at < file.size()) {
+            countRecord();
+            if (!file.has(at, 8))
+                invalid();
+            const std::uint32_t type = file.u32(at);
+            const std::uint32_t size = file.u32(at + 4);
+            if (size < 8 || !file.has(at, size))
+                invalid();
+            const ByteView r = file.view(at, size);
+            at += size;
+            if (type == kEof)
+                break;
+            record(type, r);
+        }
+    }
+
+private:
+    MetaPoint point32(const ByteView &r, std::int64_t at) const { return { double(r.i32(at)), double(r.i32(at + 4)) }; }
+
+    void poly(const ByteView &r, MetaCommand::Kind kind, bool small, bool fromCp)
+    {
+        const std::uint32_t count = r.u32(24);
+        MetaCommand c = command(kind);
+        if (fromCp)
+            c.points.push_back(toPicture(dc.cp));
+        auto pts = points(r, 28, count, small);
+        c.points.insert(c.points.end(), pts.begin(), pts.end());
+        if (count > 0 && fromCp)
+            dc.cp = lastPoint;
+        if (kind == MetaCommand::Bezier) {
+            // A start point, then three points a curve; stray ones are dropped.
+            if (c.points.size() < 4)
+                return;
+            c.points.resize(1 + (c.points.size() - 1) / 3 * 3);
+        }
+        if (c.points.size() < 2)
+            return;
+        emit(std::move(c));
+    }
+
+    void polyPoly(const ByteView &r, MetaCommand::Kind kind, bool small)
+    {
+        const std::uint32_t polys = r.u32(24);
+        const std::uint32_t total = r.u32(28);
+        if (!r.has(32, std::uint64_t(polys) * 4))
+            invalid();
+        MetaCommand c = command(kind);
+        std::uint64_t sum = 0;
+        c.counts.reserve(polys);
+        for (std::uint32_t i = 0; i < polys; ++i) {
+            const std::uint32_t n = r.u32(32 + 4 * std::size_t(i));
+            sum += n;
+            c.counts.push_back(n);
+        }
+        if (sum != total)
+            invalid();
+        c.points = points(r, 32 + 4 * std::size_t(polys), total, small);
+        if (!c.points.empty())
+            emit(std::move(c));
+    }
+
+    void create(std::uint32_t index, GdiObject o)
+    {
+        if (index < objects_.size())
+            objects_[index] = std::move(o);
+    }
+
+    static MetaFont logFontW(const ByteView &r, std::int64_t at)
+    {
+        MetaFont f;
+        f.height = r.i32(at);
+        f.weight = r.i32(at + 16);
+        if (f.weight <= 0)
+            f.weight = 400;
+        f.italic = r.u8(at + 20) != 0;
+        f.underline = r.u8(at + 21) != 0;
+        f.strikeOut = r.u8(at + 22) != 0;
+        f.face = utf16ToUtf8(r.bytes(at + 28, 64), 32, true);
+        return f;
+    }
+
+    void textOut(const ByteView &r, bool wide)
+    {
+        const MetaPoint ref = point32(r, 36);
+        const std::uint32_t chars = r.u32(44);
+        const std::uint32_t offString = r.u32(48);
+        const std::uint32_t options = r.u32(52);
+        const auto bytes = r.bytes(offString, std::uint64_t(chars) * (wide ? 2 : 1));
+        if (options & 2) { // the opaque rectangle, filled with the background colour
+            MetaCommand fill = command(MetaCommand::FillRect);
+            fill.brush = MetaBrush { false, dc.bkColor };
+            setBox(fill, r.i32(56), r.i32(60), r.i32(64), r.i32(68));
+            if (fill.bottomRight.x > fill.topLeft.x && fill.bottomRight.y > fill.topLeft.y)
+                emit(std::move(fill));
+        }
+        if (chars == 0)
+            return;
+        text(ref, wide ? utf16ToUtf8(bytes, chars, false) : ansiToUtf8(bytes, false), dc.textAlign & kAlignUpdateCp);
+    }
+
+    void blit(const ByteView &r, bool stretch)
+    {
+        const std::int32_t x = r.i32(24), y = r.i32(28), cx = r.i32(32), cy = r.i32(36);
+        const std::uint32_t rop = r.u32(40);
+        const std::uint32_t offBmi = r.u32(84), cbBmi = r.u32(88), offBits = r.u32(92), cbBits = r.u32(96);
+        if (cbBmi == 0) {
+            // No source: a pattern fill with the brush, or black or white.
+            patternBlit(rop, x, y, double(x) + cx, double(y) + cy);
+            return;
+        }
+        const std::int32_t sx = r.i32(44), sy = r.i32(48);
+        const std::int32_t sw = stretch ? r.i32(100) : cx;
+        const std::int32_t sh = stretch ? r.i32(104) : cy;
+        bitmap(r.bytes(offBmi, cbBmi), r.bytes(offBits, cbBits), toPicture({ double(x), double(y) }),
+            toPicture({ double(x) + cx, double(y) + cy }), sx, sy, sw, sh);
+    }
+
+    void record(std::uint32_t type, const ByteView &r)
+    {
+        switch (type) {
+        case kPolygon:
+        case kPolygon16:
+            poly(r, MetaCommand::Polygon, type == kPolygon16, false);
+            break;
+        case kPolyline:
+        case kPolyline16:
+            poly(r, MetaCommand::Polyline, type == kPolyline16, false);
+            break;
+        case kPolylineTo:
+        case kPolylineTo16:
+            poly(r, MetaCommand::Polyline, type == kPolylineTo16, true);
+            break;
+        case kPolyBezier:
+        case kPolyBezier16:
+            poly(r, MetaCommand::Bezier, type == kPolyBezier16, false);
+            break;
+        case kPolyBezierTo:
+        case kPolyBezierTo16:
+            poly(r, MetaCommand::Bezier, type == kPolyBezierTo16, true);
+            break;
+        case kPolyPolygon:
+        case kPolyPolygon16:
+            polyPoly(r, MetaCommand::PolyPolygon, type == kPolyPolygon16);
+            break;
+        case kPolyPolyline:
+        case kPolyPolyline16:
+            polyPoly(r, MetaCommand::PolyPolyline, type == kPolyPolyline16);
+            break;
+        case kRectangle:
+            box(MetaCommand::Rectangle, r.i32(8), r.i32(12), r.i32(16), r.i32(20));
+            break;
+        case kEllipse:
+            box(MetaCommand::Ellipse, r.i32(8), r.i32(12), r.i32(16), r.i32(20));
+            break;
+        case kRoundRect: {
+            MetaCommand c = command(MetaCommand::RoundRect);
+            setBox(c, r.i32(8), r.i32(12), r.i32(16), r.i32(20));
+            c.corner = { tame(std::abs(r.i32(24) * unitX())), tame(std::abs(r.i32(28) * unitY())) };
+            emit(std::move(c));
+            break;
+        }
+        case kMoveToEx:
+            dc.cp = point32(r, 8);
+            break;
+        case kLineTo: {
+            const MetaPoint to = point32(r, 8);
+            MetaCommand c = command(MetaCommand::Polyline);
+            c.points = { toPicture(dc.cp), toPicture(to) };
+            dc.cp = to;
+            emit(std::move(c));
+            break;
+        }
+        case kSetWindowExtEx:
+            if (r.i32(8) != 0 && r.i32(12) != 0) {
+                dc.wex = r.i32(8);
+                dc.wey = r.i32(12);
+            }
+            break;
+        case kSetWindowOrgEx:
+            dc.wox = r.i32(8);
+            dc.woy = r.i32(12);
+            break;
+        case kSetViewportExtEx:
+            if (r.i32(8) != 0 && r.i32(12) != 0) {
+                dc.vex = r.i32(8);
+                dc.vey = r.i32(12);
+            }
+            break;
+        case kSetViewportOrgEx:
+            dc.vox = r.i32(8);
+            dc.voy = r.i32(12);
+            break;
+        case kSetMapMode:
+            setMapMode(r.u32(8));
+            break;
+        case kSetBkMode:
+            dc.opaque = r.u32(8) == 2;
+            break;
+        case kSetPolyFillMode:
+            dc.winding = r.u32(8) == 2;
+            break;
+        case kSetTextAlign:
+            dc.textAlign = r.u32(8);
+            break;
+        case kSetTextColor:
+            dc.textColor = colorRef(r.u32(8));
+            break;
+        case kSetBkColor:
+            dc.bkColor = colorRef(r.u32(8));
+            break;
+        case kSaveDc:
+            save();
+            break;
+        case kRestoreDc:
+            restore(r.i32(8));
+            break;
+        case kSetWorldTransform:
+        case kModifyWorldTransform: {
+            const Xform x { r.f32(8), r.f32(12), r.f32(16), r.f32(20), r.f32(24), r.f32(28) };
+            for (double v : { x.m11, x.m12, x.m21, x.m22, x.dx, x.dy })
+                if (!std::isfinite(v))
+                    return;
+            const std::uint32_t mode = type == kSetWorldTransform ? 4 : r.u32(32);
+            if (mode == 1)
+                dc.world = Xform {};
+            else if (mode == 2)
+                dc.world = x.times(dc.world);
+            else if (mode == 3)
+                dc.world = dc.world.times(x);
+            else if (mode == 4)
+                dc.world = x;
+            break;
+        }
+        case kCreatePen: {
+            GdiObject o;
+            o.kind = GdiObject::Pen;
+            o.pen.style = penStyle(r.u32(12));
+            o.pen.width = r.i32(16);
+            o.pen.color = colorRef(r.u32(24));
+            create(r.u32(8), o);
+            break;
+        }
+        case kExtCreatePen: {
+            GdiObject o;
+            o.kind = GdiObject::Pen;
+            o.pen.style = r.u32(36) == 1 ? MetaPen::Null : penStyle(r.u32(28));
+            o.pen.width = r.u32(32);
+            o.pen.color = colorRef(r.u32(40));
+            create(r.u32(8), o);
+            break;
+        }
+        case kCreateBrushIndirect: {
+            GdiObject o;
+            o.kind = GdiObject::Brush;
+            o.brush = brushOf(r.u32(12), r.u32(16));
+            create(r.u32(8), o);
+            break;
+        }
+        case kCreateMonoBrush:
+        case kCreateDibPatternBrushPt: {
+            GdiObject o;
+            o.kind = GdiObject::Brush;
+            o.brush.null = true;
+            create(r.u32(8), o);
+            break;
+        }
+        case kExtCreateFontIndirectW: {
+            GdiObject o;
+            o.kind = GdiObject::Font;
+            o.font = logFontW(r, 12);
+            create(r.u32(8), o);
+            break;
+        }
+        case kSelectObject: {
+            const std::uint32_t index = r.u32(8);
+            if (index & 0x80000000u)
+                select(stockObject(index & 0x7FFFFFFFu));
+            else if (index < objects_.size())
+                select(objects_[index]);
+            break;
+        }
+        case kBeginPath:
+            beginPath();
+            break;
+        case kEndPath:
+            inPath_ = false;
+            break;
+        case kCloseFigure:
+            closeFigure();
+            break;
+        case kFillPath:
+        case kStrokeAndFillPath:
+        case kStrokePath:
+            paintPath(type != kStrokePath, type != kFillPath);
+            break;
+        case kSelectClipPath: // clipping is not applied; the path is used up
+        case kAbortPath:
+            abortPath();
+            break;
+        case kDeleteObject:
+            create(r.u32(8), GdiObject {});
+            break;
+        case kExtTextOutA:
+        case kExtTextOutW:
+            textOut(r, type == kExtTextOutW);
+            break;
+        case kBitBlt:
+        case kStretchBlt:
+            blit(r, type == kStretchBlt);
+            break;
+        case kStretchDiBits: {
+            const std::int32_t x = r.i32(24), y = r.i32(28);
+            const std::int32_t cx = r.i32(72), cy = r.i32(76);
+            bitmap(r.bytes(r.u32(48), r.u32(52)), r.bytes(r.u32(56), r.u32(60)), toPicture({ double(x), double(y) }),
+                toPicture({ double(x) + cx, double(y) + cy }), r.i32(32), r.i32(36), r.i32(40), r.i32(44));
+            break;
+        }
+        default: // records that do not draw, or that this picture leaves out
+            break;
+        }
+    }
+
+    std::vector<GdiObject> objects_;
+};
+
+} // namespace
+
+Metafile playEnhanced(const ByteView &file)
+{
+    EmfPlayer player;
+    player.play(file);
+    return std::move(player.out);
+}
+
+} // namespace formats::metafile

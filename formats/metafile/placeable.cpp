@@ -1,0 +1,386 @@
+#include "formats/metafile/placeable.h"
+
+#include "formats/metafile/player.h"
+
+#include <set>
+#include <utility>
+
+namespace formats::metafile {
+namespace {
+
+enum WmfFunction : std::uint16_t {
+    kWmfEof = 0x0000,
+    kWmfSaveDc = 0x001E,
+    kWmfSetBkMode = 0x0102,
+    kWmfSetMapMode = 0x0103,
+    kWmfSetPolyFillMode = 0x0106,
+    kWmfRestoreDc = 0x0127,
+    kWmfSelectObject = 0x012D,
+    kWmfSetTextAlign = 0x012E,
+    kWmfDeleteObject = 0x01F0,
+    kWmfSetBkColor = 0x0201,
+    kWmfSetTextColor = 0x0209,
+    kWmfSetWindowOrg = 0x020B,
+    kWmfSetWindowExt = 0x020C,
+    kWmfOffsetWindowOrg = 0x020F,
+    kWmfLineTo = 0x0213,
+    kWmfMoveTo = 0x0214,
+    kWmfCreatePenIndirect = 0x02FA,
+    kWmfCreateFontIndirect = 0x02FB,
+    kWmfCreateBrushIndirect = 0x02FC,
+    kWmfPolygon = 0x0324,
+    kWmfPolyline = 0x0325,
+    kWmfScaleWindowExt = 0x0410,
+    kWmfEllipse = 0x0418,
+    kWmfRectangle = 0x041B,
+    kWmfTextOut = 0x0521,
+    kWmfPolyPolygon = 0x0538,
+    kWmfRoundRect = 0x061C,
+    kWmfPatBlt = 0x061D,
+    kWmfDibBitBlt = 0x0940,
+    kWmfExtTextOut = 0x0A32,
+    kWmfDibStretchBlt = 0x0B41,
+    kWmfStretchDib = 0x0F43,
+    // Records that take a slot in the object table without drawing.
+    kWmfCreatePalette = 0x00F7,
+    kWmfCreatePatternBrush = 0x01F9,
+    kWmfDibCreatePatternBrush = 0x0142,
+    kWmfCreateRegion = 0x06FF,
+};
+
+class WmfPlayer : public Player {
+public:
+    void play(const ByteView &file)
+    {
+        // The placeable header: bounding box in metafile units, units per inch.
+        const std::int64_t left = file.i16(6), top = file.i16(8), right = file.i16(10), bottom = file.i16(12);
+        const std::int64_t inch = file.u16(14);
+        if (inch == 0 || right <= left || bottom <= top)
+            invalid();
+        const std::int64_t w = std::max<std::int64_t>(1, (right - left) * 96 / inch);
+        const std::int64_t h = std::max<std::int64_t>(1, (bottom - top) * 96 / inch);
+        checkPictureSize(w, h);
+        out.width = static_cast<int>(w);
+        out.height = static_cast<int>(h);
+
+        // The ordinary header follows.
+        if (!file.has(22, 18))
+            invalid();
+        const std::uint16_t type = file.u16(22);
+        if ((type != 1 && type != 2) || file.u16(24) != 9)
+            invalid();
+        objects_.resize(file.u16(22 + 10));
+        for (std::size_t i = 0; i < objects_.size(); ++i)
+            free_.insert(static_cast<std::uint16_t>(i));
+
+        // The bounding box fills the picture; the file's own window records
+        // may change that mapping, the viewport stays the picture.
+        dc.mapMode = kAnisotropic;
+        dc.wox = double(left);
+        dc.woy = double(top);
+        dc.wex = double(right - left);
+        dc.wey = double(bottom - top);
+        dc.vex = double(w);
+        dc.vey = double(h);
+        dc.font = defaultFont();
+
+        std::int64_t at = 22 + 18;
+        while (at < file.size()) {
+            countRecord();
+            if (!file.has(at, 6))
+                invalid();
+            const std::uint64_t size = std::uint64_t(file.u32(at)) * 2;
+            const std::uint16_t function = file.u16(at + 4);
+            if (size < 6 || !file.has(at, size))
+                invalid();
+            const ByteView r = file.view(at, size);
+            at += static_cast<std::size_t>(size);
+            if (function == kWmfEof)
+                break;
+            record(function, r);
+        }
+    }
+
+private:
+    MetaPoint yx(const ByteView &r, std::int64_t at) const { return { double(r.i16(at + 2)), double(r.i16(at)) }; }
+
+    // Objects take the lowest free slot of the table, as they do on playback.
+    void create(GdiObject o)
+    {
+        if (free_.empty())
+            return;
+        const std::uint16_t slot = *free_.begin();
+        free_.erase(free_.begin());
+        objects_[slot] = std::move(o);
+    }
+
+    // Box records list bottom, right, top, left.
+    void boxRecord(MetaCommand::Kind kind, const ByteView &r, std::int64_t at)
+    {
+        box(kind, r.i16(at + 6), r.i16(at + 4), r.i16(at + 2), r.i16(at));
+    }
+
+    // A DIB as the rest of the record: header, colours, pixels.
+    void dib(const ByteView &r, std::int64_t at, MetaPoint destA, MetaPoint destB, int sx, int sy, int sw, int sh)
+    {
+        const ByteView d = r.view(at, r.size() - std::min(at, r.size()));
+        const std::uint32_t header = d.u32(0);
+        std::uint64_t colours = 0;
+        std::uint64_t entry = 4;
+        std::uint64_t masks = 0;
+        if (header == 12) {
+            const std::uint16_t bits = d.u16(10);
+            colours = bits <= 8 ? (1u << bits) : 0;
+            entry = 3;
+        } else if (header >= 40) {
+            const std::uint16_t bits = d.u16(14);
+            const std::uint32_t compression = d.u32(16);
+            const std::uint32_t used = d.u32(32);
+            colours = used != 0 ? used : (bits <= 8 ? (1u << bits) : 0);
+            if (header == 40)
+                masks = compression == 3 ? 12 : compression == 6 ? 16 : 0;
+        } else {
+            invalid();
+        }
+        const std::uint64_t offBits = header + masks + colours * entry;
+        if (offBits > std::uint64_t(d.size()))
+            invalid();
+        const auto all = r.bytes(at, d.size());
+        bitmap(all.first(static_cast<std::size_t>(offBits)), all.subspan(static_cast<std::size_t>(offBits)), destA,
+            destB, sx, sy, sw, sh);
+    }
+
+    void text(const ByteView &r, MetaPoint at, std::size_t from, std::uint16_t count)
+    {
+        if (count == 0)
+            return;
+        Player::text(at, ansiToUtf8(r.bytes(from, count), false), dc.textAlign & kAlignUpdateCp);
+    }
+
+    void record(std::uint16_t function, const ByteView &r)
+    {
+        constexpr std::int64_t p = 6; // the parameters' start
+        switch (function) {
+        case kWmfPolygon:
+        case kWmfPolyline: {
+            MetaCommand c = command(function == kWmfPolygon ? MetaCommand::Polygon : MetaCommand::Polyline);
+            c.points = points(r, p + 2, r.u16(p), true);
+            if (c.points.size() >= 2)
+                emit(std::move(c));
+            break;
+        }
+        case kWmfPolyPolygon: {
+            const std::uint16_t polys = r.u16(p);
+            if (!r.has(p + 2, std::uint64_t(polys) * 2))
+                invalid();
+            MetaCommand c = command(MetaCommand::PolyPolygon);
+            std::uint64_t total = 0;
+            for (std::uint16_t i = 0; i < polys; ++i) {
+                const std::uint16_t n = r.u16(p + 2 + 2 * std::size_t(i));
+                c.counts.push_back(n);
+                total += n;
+            }
+            c.points = points(r, p + 2 + 2 * std::size_t(polys), total, true);
+            if (!c.points.empty())
+                emit(std::move(c));
+            break;
+        }
+        case kWmfRectangle:
+            boxRecord(MetaCommand::Rectangle, r, p);
+            break;
+        case kWmfEllipse:
+            boxRecord(MetaCommand::Ellipse, r, p);
+            break;
+        case kWmfRoundRect: {
+            MetaCommand c = command(MetaCommand::RoundRect);
+            setBox(c, r.i16(p + 10), r.i16(p + 8), r.i16(p + 6), r.i16(p + 4));
+            c.corner = { tame(std::abs(r.i16(p + 2) * unitX())), tame(std::abs(r.i16(p) * unitY())) };
+            emit(std::move(c));
+            break;
+        }
+        case kWmfPatBlt: {
+            const std::uint32_t rop = r.u32(p);
+            const double x = r.i16(p + 10), y = r.i16(p + 8), w = r.i16(p + 6), h = r.i16(p + 4);
+            patternBlit(rop, x, y, x + w, y + h);
+            break;
+        }
+        case kWmfMoveTo:
+            dc.cp = yx(r, p);
+            break;
+        case kWmfLineTo: {
+            const MetaPoint to = yx(r, p);
+            MetaCommand c = command(MetaCommand::Polyline);
+            c.points = { toPicture(dc.cp), toPicture(to) };
+            dc.cp = to;
+            emit(std::move(c));
+            break;
+        }
+        case kWmfSetWindowOrg:
+            dc.wox = r.i16(p + 2);
+            dc.woy = r.i16(p);
+            break;
+        case kWmfOffsetWindowOrg:
+            dc.wox += r.i16(p + 2);
+            dc.woy += r.i16(p);
+            break;
+        case kWmfSetWindowExt:
+            if (r.i16(p) != 0 && r.i16(p + 2) != 0) {
+                dc.wex = r.i16(p + 2);
+                dc.wey = r.i16(p);
+            }
+            break;
+        case kWmfScaleWindowExt: {
+            const double yDenom = r.i16(p), yNum = r.i16(p + 2), xDenom = r.i16(p + 4), xNum = r.i16(p + 6);
+            if (yDenom != 0 && xDenom != 0 && yNum != 0 && xNum != 0) {
+                dc.wex = dc.wex * xNum / xDenom;
+                dc.wey = dc.wey * yNum / yDenom;
+            }
+            break;
+        }
+        case kWmfSetMapMode:
+            // The frame is the viewport: only the choice between equal and
+            // free units along the axes matters here.
+            if (r.u16(p) == kIsotropic || r.u16(p) == kAnisotropic)
+                setMapMode(r.u16(p));
+            break;
+        case kWmfSetBkMode:
+            dc.opaque = r.u16(p) == 2;
+            break;
+        case kWmfSetPolyFillMode:
+            dc.winding = r.u16(p) == 2;
+            break;
+        case kWmfSetTextAlign:
+            dc.textAlign = r.u16(p);
+            break;
+        case kWmfSetTextColor:
+            dc.textColor = colorRef(r.u32(p));
+            break;
+        case kWmfSetBkColor:
+            dc.bkColor = colorRef(r.u32(p));
+            break;
+        case kWmfSaveDc:
+            save();
+            break;
+        case kWmfRestoreDc:
+            restore(r.i16(p));
+            break;
+        case kWmfCreatePenIndirect: {
+            GdiObject o;
+            o.kind = GdiObject::Pen;
+            o.pen.style = penStyle(r.u16(p));
+            o.pen.width = r.i16(p + 2);
+            o.pen.color = colorRef(r.u32(p + 6));
+            create(o);
+            break;
+        }
+        case kWmfCreateBrushIndirect: {
+            GdiObject o;
+            o.kind = GdiObject::Brush;
+            o.brush = brushOf(r.u16(p), r.u32(p + 2));
+            create(o);
+            break;
+        }
+        case kWmfCreateFontIndirect: {
+            GdiObject o;
+            o.kind = GdiObject::Font;
+            o.font.height = r.i16(p);
+            o.font.weight = r.i16(p + 8);
+            if (o.font.weight <= 0)
+                o.font.weight = 400;
+            o.font.italic = r.u8(p + 10) != 0;
+            o.font.underline = r.u8(p + 11) != 0;
+            o.font.strikeOut = r.u8(p + 12) != 0;
+            const std::int64_t face = p + 18;
+            o.font.face
+                = ansiToUtf8(r.bytes(face, std::min<std::int64_t>(32, r.size() - std::min(face, r.size()))), true);
+            create(o);
+            break;
+        }
+        case kWmfCreatePalette:
+        case kWmfCreatePatternBrush:
+        case kWmfDibCreatePatternBrush:
+        case kWmfCreateRegion: {
+            GdiObject o;
+            o.kind
+                = function == kWmfCreatePalette || function == kWmfCreateRegion ? GdiObject::Other : GdiObject::Brush;
+            o.brush.null = true;
+            create(o);
+            break;
+        }
+        case kWmfSelectObject: {
+            const std::uint16_t index = r.u16(p);
+            if (index < objects_.size())
+                select(objects_[index]);
+            break;
+        }
+        case kWmfDeleteObject: {
+            const std::uint16_t index = r.u16(p);
+            if (index < objects_.size() && objects_[index].kind != GdiObject::None) {
+                objects_[index] = GdiObject {};
+                free_.insert(index);
+            }
+            break;
+        }
+        case kWmfTextOut: {
+            const std::uint16_t count = r.u16(p);
+            const std::size_t after = p + 2 + ((std::size_t(count) + 1) & ~std::size_t(1));
+            text(r, yx(r, after), p + 2, count);
+            break;
+        }
+        case kWmfExtTextOut: {
+            const MetaPoint at = yx(r, p);
+            const std::uint16_t count = r.u16(p + 4);
+            const std::uint16_t options = r.u16(p + 6);
+            std::size_t from = p + 8;
+            if (options & 6) { // opaque or clipping rectangle present
+                if (options & 2) {
+                    MetaCommand fill = command(MetaCommand::FillRect);
+                    fill.brush = MetaBrush { false, dc.bkColor };
+                    setBox(fill, r.i16(from), r.i16(from + 2), r.i16(from + 4), r.i16(from + 6));
+                    emit(std::move(fill));
+                }
+                from += 8;
+            }
+            text(r, at, from, count);
+            break;
+        }
+        case kWmfStretchDib:
+            dib(r, p + 22, toPicture({ double(r.i16(p + 20)), double(r.i16(p + 18)) }),
+                toPicture({ double(r.i16(p + 20)) + r.i16(p + 16), double(r.i16(p + 18)) + r.i16(p + 14) }),
+                r.i16(p + 12), r.i16(p + 10), r.i16(p + 8), r.i16(p + 6));
+            break;
+        case kWmfDibStretchBlt:
+            // The form without a bitmap (one word longer than its parameters
+            // need, no DIB) is a pattern fill; it is left out.
+            if (r.size() <= p + 22)
+                break;
+            dib(r, p + 20, toPicture({ double(r.i16(p + 18)), double(r.i16(p + 16)) }),
+                toPicture({ double(r.i16(p + 18)) + r.i16(p + 14), double(r.i16(p + 16)) + r.i16(p + 12) }),
+                r.i16(p + 10), r.i16(p + 8), r.i16(p + 6), r.i16(p + 4));
+            break;
+        case kWmfDibBitBlt:
+            if (r.size() <= p + 18)
+                break;
+            dib(r, p + 16, toPicture({ double(r.i16(p + 14)), double(r.i16(p + 12)) }),
+                toPicture({ double(r.i16(p + 14)) + r.i16(p + 10), double(r.i16(p + 12)) + r.i16(p + 8) }),
+                r.i16(p + 6), r.i16(p + 4), r.i16(p + 10), r.i16(p + 8));
+            break;
+        default: // records that do not draw, or that this picture leaves out
+            break;
+        }
+    }
+
+    std::vector<GdiObject> objects_;
+    std::set<std::uint16_t> free_;
+};
+
+} // namespace
+
+Metafile playPlaceable(const ByteView &file)
+{
+    WmfPlayer player;
+    player.play(file);
+    return std::move(player.out);
+}
+
+} // namespace formats::metafile

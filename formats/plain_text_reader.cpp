@@ -1,0 +1,79 @@
+#include "formats/plain_text_reader.h"
+
+#include "rtl/text.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+namespace formats {
+
+namespace {
+
+// Code-page text as UTF-8, stretches of ASCII copied whole: a file is
+// mostly such text, and may be tens of megabytes of it.
+std::string toUtf8(std::string_view line)
+{
+    std::string out;
+    std::size_t size = 0;
+    for (const char c : line)
+        size += static_cast<unsigned char>(c) < 0x80 ? 1 : 3;
+    out.reserve(size);
+    for (std::size_t i = 0; i < line.size();) {
+        std::size_t ascii = i;
+        while (ascii < line.size() && static_cast<unsigned char>(line[ascii]) < 0x80)
+            ++ascii;
+        out.append(line.substr(i, ascii - i));
+        if (ascii < line.size())
+            vcl::appendUtf8(out, vcl::cp1251ToUnicode(static_cast<unsigned char>(line[ascii++])));
+        i = ascii;
+    }
+    return out;
+}
+
+void addLine(RichDocument &doc, std::string_view line)
+{
+    Paragraph &paragraph = doc.paragraphs.emplace_back();
+    if (!line.empty())
+        paragraph.runs.push_back(TextRun { toUtf8(line), CharFormat {} });
+}
+
+} // namespace
+
+std::optional<RichDocument> readPlainText(std::span<const std::uint8_t> bytes)
+{
+    if (std::find(bytes.begin(), bytes.end(), std::uint8_t { 0 }) != bytes.end())
+        return std::nullopt;
+
+    // Measure first, so that a file we are going to refuse costs no memory.
+    // A code-page byte takes at most three bytes of UTF-8.
+    std::size_t cost = sizeof(Paragraph);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        const std::uint8_t c = bytes[i];
+        if (c == '\r' || c == '\n') {
+            if (c == '\r' && i + 1 < bytes.size() && bytes[i + 1] == '\n')
+                ++i;
+            cost += sizeof(Paragraph) + sizeof(TextRun);
+        } else {
+            cost += c < 0x80 ? 1 : 3;
+        }
+        if (cost > kMaxDocumentBytes)
+            return std::nullopt;
+    }
+
+    RichDocument doc;
+    const std::string_view text(reinterpret_cast<const char *>(bytes.data()), bytes.size());
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r' && text[i] != '\n')
+            continue;
+        addLine(doc, text.substr(start, i - start));
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    addLine(doc, text.substr(start));
+    return doc;
+}
+
+} // namespace formats

@@ -1,0 +1,30 @@
+#include "formats/rich_text.h"
+
+#include "formats/plain_text_reader.h"
+#include "formats/rtf/rtf_reader.h"
+#include "rtl/exceptions.h"
+
+namespace formats {
+
+std::string RichDocument::plainText() const
+{
+    std::string text;
+    for (std::size_t i = 0; i < paragraphs.size(); ++i) {
+        if (i > 0)
+            text += '\n';
+        for (const TextRun &run : paragraphs[i].runs)
+            text += run.text;
+    }
+    return text;
+}
+
+RichDocument loadDescription(std::span<const std::uint8_t> bytes)
+{
+    if (auto rich = readRtf(bytes))
+        return std::move(*rich);
+    if (auto plain = readPlainText(bytes))
+        return std::move(*plain);
+    throw vcl::EOutOfResources::loadStreamFailed();
+}
+
+} // namespace formats

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "formats/rich_text.h"
+
+#include <cstddef>
+#include <optional>
+
+namespace formats {
+
+// Reads rich text. Nothing when the bytes are not rich text or break the
+// reader's limits (the caller then falls back to plain text):
+// - the bytes must begin with "{\rtf" at their very first byte, as a rich
+//   edit control demands (no leading blanks, no byte-order mark);
+// - groups may nest at most kMaxRtfGroupDepth deep;
+// - the document may take at most kMaxDocumentBytes, and hold at most
+//   kMaxRtfRuns runs: each is a change of format the box must lay out.
+// Everything else is read leniently, as a rich edit control does: unknown
+// control words are ignored, groups left open at the end are closed, and
+// whatever follows the closing brace of the outermost group is ignored.
+// \'hh and raw 8-bit bytes decode through the code page of the current
+// font's \fcharset (204 Cyrillic: 1251, 0 Western: 1252), else the
+// document's \ansicpg (1251 or 1252; \ansi alone means 1252).
+std::optional<RichDocument> readRtf(std::span<const std::uint8_t> bytes);
+
+inline constexpr int kMaxRtfGroupDepth = 256;
+inline constexpr std::size_t kMaxRtfRuns = 50'000;
+
+} // namespace formats

@@ -1,0 +1,14 @@
+#include "rtl/data_file.h"
+
+namespace vcl {
+
+std::string fileExtension(std::string_view fileName)
+{
+    const auto dot = fileName.find_last_of('.');
+    const auto slash = fileName.find_last_of("/\\");
+    if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash))
+        return {};
+    return std::string(fileName.substr(dot + 1));
+}
+
+} // namespace vcl

@@ -1,0 +1,256 @@
+#include "tests/formats/rich_text_test_support.h"
+#include "formats/rtf/rtf_reader.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::string_literals;
+using formats::Alignment;
+using formats::readRtf;
+using rtftest::bytesOf;
+using rtftest::Fmt;
+using rtftest::Piece;
+using rtftest::runsOf;
+
+namespace {
+
+struct SnippetCase {
+    const char *name;
+    std::string rtf;
+    std::string text; // the whole document, paragraphs joined by '\n'
+    std::vector<Piece> runs; // of the first paragraph
+};
+
+void PrintTo(const SnippetCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
+class RtfSnippet : public testing::TestWithParam<SnippetCase> { };
+
+TEST_P(RtfSnippet, ReadsTextAndFormats)
+{
+    const SnippetCase &c = GetParam();
+    const auto doc = readRtf(bytesOf(c.rtf));
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(doc->plainText(), c.text);
+    ASSERT_FALSE(doc->paragraphs.empty());
+    EXPECT_EQ(runsOf(doc->paragraphs.front()), c.runs);
+}
+
+const char kColors[] = R"({\colortbl;\red255\green0\blue0;\red0\green0\blue128;\red255\green255\blue0;})";
+const char kFonts[] = R"({\fonttbl{\f0\fswiss Arial;}{\f1\fmodern\fcharset0 Courier New;}{\f2\fnil Tahoma;}})";
+
+INSTANTIATE_TEST_SUITE_P(Table, RtfSnippet,
+    testing::Values(SnippetCase { "plain", R"({\rtf1 Hello})", "Hello", { { "Hello", {} } } },
+        SnippetCase { "toggles with zero parameters turning off",
+            R"({\rtf1 a\b b\b0\i c\i0\ul d\ulnone\strike e\strike0 f\uldb g\ul0 h\b1 i\b0 j})", "abcdefghij",
+            { { "a", {} }, { "b", Fmt().b() }, { "c", Fmt().i() }, { "d", Fmt().u() }, { "e", Fmt().s() }, { "f", {} },
+                { "g", Fmt().u() }, { "h", {} }, { "i", Fmt().b() }, { "j", {} } } },
+        SnippetCase { "underline colour is not underline", R"({\rtf1\ulc2 a})", "a", { { "a", {} } } },
+        SnippetCase { "a group restores the format", R"({\rtf1 a{\b\i b{\ulnone c}}d})", "abcd",
+            { { "a", {} }, { "bc", Fmt().b().i() }, { "d", {} } } },
+        SnippetCase { "control symbols", R"({\rtf1 \{x\}\\ a\~b\-c\_d})", "{x}\\ a\u00A0bc\u2011d",
+            { { "{x}\\ a\u00A0bc\u2011d", {} } } },
+        SnippetCase { "par, line and tab", R"({\rtf1 a\tab b\line c\par d})", "a\tb\nc\nd", { { "a\tb\nc", {} } } },
+        SnippetCase { "backslash before a line end is a paragraph mark", "{\\rtf1 a\\\r\nb}", "a\nb", { { "a", {} } } },
+        SnippetCase { "line ends in the source are not text", "{\\rtf1 a\r\nb\nc\rd}", "abcd", { { "abcd", {} } } },
+        SnippetCase { "special characters", R"({\rtf1 \ldblquote x\rdblquote\emdash\bullet})",
+            "\u201Cx\u201D\u2014\u2022", { { "\u201Cx\u201D\u2014\u2022", {} } } },
+        SnippetCase {
+            "unknown control words are ignored", R"({\rtf1 a\foo123 b\zz c\x-7 d})", "abcd", { { "abcd", {} } } },
+        SnippetCase { "hex escapes in Western text by default", R"({\rtf1\ansi caf\'e9 \'80\'9c})", "caf\u00E9 €œ",
+            { { "caf\u00E9 €œ", {} } } },
+        SnippetCase { "hex escapes in the document's code page 1251", R"({\rtf1\ansi\ansicpg1251 \'cf\'f0\'e8\'b8})",
+            "Приё", { { "Приё", {} } } },
+        SnippetCase {
+            "raw 8-bit bytes decode like hex escapes", "{\\rtf1\\ansi\\ansicpg1251 \xcf\xf0}", "Пр", { { "Пр", {} } } },
+        SnippetCase { "a Cyrillic font's charset overrides the Western document",
+            R"({\rtf1\ansi\ansicpg1252{\fonttbl{\f0\fswiss\fcharset0 Arial;}{\f1\fnil\fcharset204 Arial CYR;}}\f0 \'e9\f1 \'e9})",
+            "éй", { { "é", Fmt().family("Arial") }, { "й", Fmt().family("Arial CYR") } } },
+        SnippetCase { "a Western font's charset overrides the Cyrillic document",
+            R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fnil\fcharset0 Arial;}{\f1\fnil Tahoma;}}\f0\'e9\f1\'e9})", "éй",
+            { { "é", Fmt().family("Arial") }, { "й", Fmt().family("Tahoma") } } },
+        SnippetCase { "a font's own code page", R"({\rtf1\ansi{\fonttbl{\f0\cpg1251 Tahoma;}}\f0\'c0})", "А",
+            { { "А", Fmt().family("Tahoma") } } },
+        SnippetCase {
+            "unicode with the default single fallback", R"({\rtf1 \u1055?\u1088\'3f!})", "Пр!", { { "Пр!", {} } } },
+        SnippetCase { "unicode with two fallback bytes", R"({\rtf1\uc2 \u1055\'cf\'cf x})", "П x", { { "П x", {} } } },
+        SnippetCase { "unicode with no fallback", R"({\rtf1\uc0 \u1055 x})", "Пx", { { "Пx", {} } } },
+        SnippetCase { "the fallback count belongs to its group", R"({\rtf1\uc1 {\uc2 \u1055 ab}\u1088 cd})", "Прd",
+            { { "Прd", {} } } },
+        SnippetCase { "a fallback control word counts as one", R"({\rtf1 \u1055\tab x})", "Пx", { { "Пx", {} } } },
+        SnippetCase { "skipping stops at a group's start", R"({\rtf1\uc2 \u1055{b}c})", "Пbc", { { "Пbc", {} } } },
+        SnippetCase { "skipping stops at a group's end", R"({\rtf1\uc3 {\u1055 a}b})", "Пb", { { "Пb", {} } } },
+        SnippetCase { "negative unicode is the upper half", R"({\rtf1 \u-3913?})", "\uF0B7", { { "\uF0B7", {} } } },
+        SnippetCase { "surrogate pairs join", R"({\rtf1 \u-10179?\u-8704?})", "\U0001F600", { { "\U0001F600", {} } } },
+        SnippetCase { "a lone surrogate is replaced", R"({\rtf1 \u-8704?x})", "\uFFFDx", { { "\uFFFDx", {} } } },
+        SnippetCase { "colours, the auto entry and indexes past the table",
+            "{\\rtf1"s + kColors + R"(a\cf1 b\cf9 c\cf2 d\cf0 e\cf-1 f})", "abcdef",
+            { { "a", {} }, { "bc", Fmt().color(0xFF0000) }, { "d", Fmt().color(0x000080) }, { "ef", {} } } },
+        SnippetCase { "highlight and background",
+            "{\\rtf1"s + kColors + R"(\highlight3 a\highlight0 b\cb3 c\cb0 d\highlight77 e})", "abcde",
+            { { "a", Fmt().back(0xFFFF00) }, { "b", {} }, { "c", Fmt().back(0xFFFF00) }, { "de", {} } } },
+        SnippetCase { "a colour table without the auto entry", R"({\rtf1{\colortbl\red1\green2\blue3;}\cf0 a})", "a",
+            { { "a", Fmt().color(0x010203) } } },
+        SnippetCase { "font size within bounds", R"({\rtf1 \fs28 a\fs0 b\fs99999 c\fs-4 d\fs20 e})", "abcde",
+            { { "abcd", Fmt().size(28) }, { "e", Fmt().size(20) } } },
+        SnippetCase { "plain resets the character format", R"({\rtf1\b\i\ul\strike\fs30 a\plain b})", "ab",
+            { { "a", Fmt().b().i().u().s().size(30) }, { "b", {} } } },
+        SnippetCase { "fonts outside the table are ignored", "{\\rtf1"s + kFonts + R"(\f1 a\f7 b\f0 c\f-1 d})", "abcd",
+            { { "ab", Fmt().family("Courier New") }, { "cd", Fmt().family("Arial") } } },
+        SnippetCase { "the default font", "{\\rtf1\\deff2"s + kFonts + R"(a\f0 b\plain c})", "abc",
+            { { "a", Fmt().family("Tahoma") }, { "b", Fmt().family("Arial") }, { "c", Fmt().family("Tahoma") } } },
+        SnippetCase { "font entries without their own groups",
+            R"({\rtf1{\fonttbl\f0\fswiss Arial;\f1\froman Times New Roman;}\f1 a})", "a",
+            { { "a", Fmt().family("Times New Roman") } } },
+        SnippetCase { "font names in unicode",
+            R"({\rtf1{\fonttbl{\f0\fnil \u1058?\u1072?\u1093?\u1086?\u1084?\u1072?;}}\f0 a})", "a",
+            { { "a", Fmt().family("Тахома") } } },
+        SnippetCase { "field results show, their instructions do not",
+            R"({\rtf1 a{\field{\*\fldinst HYPERLINK "x"}{\fldrslt {\ul link}}}{\field{\fldinst PAGE}{\fldrslt 1}}b})",
+            "alink1b", { { "a", {} }, { "link", Fmt().u() }, { "1b", {} } } },
+        SnippetCase { "list text stays as the bullet readers fall back to",
+            R"({\rtf1{\*\pn\pnlvlblt{\pntxtb x}}{\pntext\'b7\tab}item})", "\u00B7\titem", { { "\u00B7\titem", {} } } },
+        SnippetCase { "a binary block in a picture may hold braces", "{\\rtf1 a{\\pict\\pngblip\\bin6 }}{\\{x}b}", "ab",
+            { { "ab", {} } } },
+        SnippetCase { "a binary block in the text is not text", "{\\rtf1 a\\bin3 x\0zb}"s, "ab", { { "ab", {} } } },
+        SnippetCase {
+            "a binary block past the end ends the data", R"({\rtf1 a\bin999999999999 bc})", "a", { { "a", {} } } },
+        SnippetCase { "a negative binary length is empty", R"({\rtf1 a\bin-5 b})", "ab", { { "ab", {} } } },
+        SnippetCase { "a binary block as unicode fallback", "{\\rtf1 \\u1055\\bin2 ??x}", "Пx", { { "Пx", {} } } },
+        SnippetCase { "NUL bytes in rich text are dropped", "{\\rtf1 a\0b}"s, "ab", { { "ab", {} } } },
+        SnippetCase {
+            "groups left open at the end close", R"({\rtf1 a{\b b)", "ab", { { "a", {} }, { "b", Fmt().b() } } },
+        SnippetCase { "what follows the outermost group is ignored", "{\\rtf1 a}b\r\n\0"s, "a", { { "a", {} } } },
+        SnippetCase { "an empty document has one empty paragraph", R"({\rtf1})", "", {} },
+        SnippetCase { "the bare magic is rich text", R"({\rtf)", "", {} },
+        SnippetCase { "the last paragraph mark closes the document", R"({\rtf1 a\par})", "a", { { "a", {} } } },
+        SnippetCase { "an empty line before the last mark stays", R"({\rtf1 a\par\par})", "a\n", { { "a", {} } } },
+        SnippetCase { "huge parameters saturate", R"({\rtf1 \fs99999999999999999999 a\u99999999999?b})", "ab",
+            { { "ab", {} } } }),
+    [](const testing::TestParamInfo<SnippetCase> &info) {
+        std::string name;
+        for (const char *p = info.param.name; *p; ++p)
+            name += std::isalnum(static_cast<unsigned char>(*p)) ? *p : '_';
+        return name;
+    });
+
+// Each destination hides its whole group, nested groups and paragraph
+// marks included, and the text around it stays.
+class SkippedDestination : public testing::TestWithParam<const char *> { };
+
+TEST_P(SkippedDestination, HidesItsGroup)
+{
+    const std::string rtf = "{\\rtf1 a{\\"s + GetParam() + " hidden {\\b nested\\par} \\'e9\\u1055?;}{\\b b}{\\*\\"
+        + GetParam() + " x}c}";
+    const auto doc = readRtf(bytesOf(rtf));
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(doc->plainText(), "abc");
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, SkippedDestination,
+    testing::Values("info", "stylesheet", "pict", "header", "headerl", "headerr", "headerf", "footer", "footerl",
+        "footerr", "footerf", "object", "fldinst", "listtable", "listoverridetable", "rsidtbl", "xmlnstbl", "themedata",
+        "colorschememapping", "datastore", "latentstyles", "generator", "footnote"));
+
+TEST(RtfReader, UnknownIgnorableDestinationsAreSkippedAnywhere)
+{
+    const auto doc = readRtf(bytesOf(R"({\rtf1 a{\*\shppict{\pict x}}{\*\bkmkstart y}{\*\pn{\pntxta .}}b})"));
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(doc->plainText(), "ab");
+}
+
+TEST(RtfReader, ParagraphFormatsAreTakenAtTheParagraphMark)
+{
+    const auto doc = readRtf(bytesOf(R"({\rtf1\qc\li720\ri360\fi-360\sb120\sa240 a\par)"
+                                     R"(\pard b\par)"
+                                     R"({\qr c\par})"
+                                     R"(\qj d\qc\par)"
+                                     R"(\pard\li99999999 e})"));
+    ASSERT_TRUE(doc.has_value());
+    ASSERT_EQ(doc->paragraphs.size(), 5u);
+    const auto &p = doc->paragraphs;
+    EXPECT_EQ(p[0].alignment, Alignment::Center);
+    EXPECT_EQ(p[0].leftIndentTwips, 720);
+    EXPECT_EQ(p[0].rightIndentTwips, 360);
+    EXPECT_EQ(p[0].firstIndentTwips, -360);
+    EXPECT_EQ(p[0].spaceBeforeTwips, 120);
+    EXPECT_EQ(p[0].spaceAfterTwips, 240);
+    EXPECT_EQ(p[1].alignment, Alignment::Left);
+    EXPECT_EQ(p[1].leftIndentTwips, 0);
+    EXPECT_EQ(p[1].firstIndentTwips, 0);
+    EXPECT_EQ(p[1].spaceAfterTwips, 0);
+    EXPECT_EQ(p[2].alignment, Alignment::Right);
+    // The last word before the mark wins.
+    EXPECT_EQ(p[3].alignment, Alignment::Center);
+    // Indents are bounded, so the view never meets an absurd margin.
+    EXPECT_EQ(p[4].leftIndentTwips, 31680);
+}
+
+TEST(RtfReader, RefusesWhatIsNotRichText)
+{
+    for (const std::string &bytes : { ""s, "Hello"s, " {\\rtf1 a}"s, "\xEF\xBB\xBF{\\rtf1 a}"s, "{\\rt"s, "{\\RTF1 a}"s,
+             "{\\urtf1 a}"s, "\\rtf1 a}"s })
+        EXPECT_FALSE(readRtf(bytesOf(bytes)).has_value()) << bytes;
+}
+
+std::string nested(int depth)
+{
+    return "{\\rtf1" + std::string(depth - 1, '{') + "deep" + std::string(depth, '}');
+}
+
+TEST(RtfReader, NestingIsBounded)
+{
+    const auto atLimit = readRtf(bytesOf(nested(formats::kMaxRtfGroupDepth)));
+    ASSERT_TRUE(atLimit.has_value());
+    EXPECT_EQ(atLimit->plainText(), "deep");
+    EXPECT_FALSE(readRtf(bytesOf(nested(formats::kMaxRtfGroupDepth + 1))).has_value());
+    // Depth counts inside skipped destinations too: the stack is the same.
+    EXPECT_FALSE(readRtf(bytesOf("{\\rtf1{\\info" + std::string(400, '{') + std::string(401, '}') + "}")).has_value());
+}
+
+TEST(RtfReader, DocumentSizeIsBounded)
+{
+    std::string text = "{\\rtf1 " + std::string(formats::kMaxDocumentBytes + 1, 'a') + "}";
+    EXPECT_FALSE(readRtf(bytesOf(text)).has_value());
+
+    // Paragraph marks and format changes cost memory even without text.
+    std::string marks = "{\\rtf1 ";
+    for (std::size_t i = 0; i * sizeof(formats::Paragraph) <= formats::kMaxDocumentBytes; ++i)
+        marks += "\\par ";
+    EXPECT_FALSE(readRtf(bytesOf(marks + "}")).has_value());
+
+    std::string toggles = "{\\rtf1 ";
+    for (std::size_t i = 0; i * sizeof(formats::TextRun) <= formats::kMaxDocumentBytes; ++i)
+        toggles += "\\b a\\b0 a";
+    EXPECT_FALSE(readRtf(bytesOf(toggles + "}")).has_value());
+
+    // So do the entries of the font table, named or bare; the same entry
+    // given again costs nothing more.
+    auto fontTable = [](std::size_t entries, bool distinct) {
+        std::string table = "{\\rtf1{\\fonttbl";
+        for (std::size_t i = 0; i < entries; ++i)
+            table += "\\f" + std::to_string(distinct ? i : 1) + ";";
+        return table + "}x}";
+    };
+    const std::size_t pastTheLimit = formats::kMaxDocumentBytes / 32;
+    EXPECT_FALSE(readRtf(bytesOf(fontTable(pastTheLimit, true))).has_value());
+    const auto repeated = readRtf(bytesOf(fontTable(pastTheLimit, false)));
+    ASSERT_TRUE(repeated.has_value());
+    EXPECT_EQ(repeated->plainText(), "x");
+    EXPECT_TRUE(readRtf(bytesOf(fontTable(20000, true))).has_value());
+
+    // Changes of format are bounded by count: each is work for the box.
+    auto flood = [](std::size_t runs) {
+        std::string text = "{\\rtf1 ";
+        for (std::size_t i = 0; i < runs / 2; ++i)
+            text += "\\b a\\b0 b";
+        return text + "}";
+    };
+    const auto atLimit = readRtf(bytesOf(flood(formats::kMaxRtfRuns)));
+    ASSERT_TRUE(atLimit.has_value());
+    EXPECT_EQ(atLimit->paragraphs.front().runs.size(), formats::kMaxRtfRuns);
+    EXPECT_FALSE(readRtf(bytesOf(flood(formats::kMaxRtfRuns + 2))).has_value());
+}
+
+} // namespace

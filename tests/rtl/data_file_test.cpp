@@ -1,0 +1,120 @@
+#include "rtl/data_file.h"
+#include "rtl/exceptions.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A fresh folder made the working directory for the test, as the
+// brochure's data folder is; the former directory comes back afterwards.
+class DataFolder : public testing::Test {
+protected:
+    fs::path folder;
+    fs::path formerDirectory;
+
+    void SetUp() override
+    {
+        formerDirectory = fs::current_path();
+        folder = fs::temp_directory_path() / ("orvento-rtl-" + std::to_string(std::random_device {}()));
+        fs::create_directory(folder);
+        fs::current_path(folder);
+    }
+    void TearDown() override
+    {
+        fs::current_path(formerDirectory);
+        fs::remove_all(folder);
+    }
+
+    static void write(const std::string &name, const std::string &content)
+    {
+        std::ofstream(name, std::ios::binary) << content;
+    }
+    static std::string read(const std::string &name)
+    {
+        const auto bytes = vcl::readDataFile(name);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    // Whether the folder holds both names: on Windows (and under wine) a
+    // folder normally tells no letter cases apart, and the second write
+    // lands in the first file.
+    static bool holdsBoth(const std::string &a, const std::string &b)
+    {
+        int found = 0;
+        for (const auto &entry : fs::directory_iterator("."))
+            found += entry.path().filename() == a || entry.path().filename() == b;
+        return found == 2;
+    }
+    static void expectCannotOpen(const std::string &name)
+    {
+        try {
+            vcl::readDataFile(name);
+            ADD_FAILURE() << "no failure for " << name;
+        } catch (const vcl::EFOpenError &e) {
+            EXPECT_EQ(e.Message(), "Cannot open file " + name);
+        }
+    }
+};
+
+TEST_F(DataFolder, ExactNameIsRead)
+{
+    write("yar.txt", "text\r\n");
+    write("empty.bmp", "");
+    EXPECT_EQ(read("yar.txt"), "text\r\n");
+    EXPECT_EQ(read("empty.bmp"), "");
+}
+
+TEST_F(DataFolder, UniqueMatchInAnotherLetterCaseIsRead)
+{
+    write("kreml_oz.jpg", "rostov");
+    fs::create_directory("Sub");
+    write("Sub/PHOTO.JPG", "nested");
+    EXPECT_EQ(read("Kreml_oz.jpg"), "rostov");
+    EXPECT_EQ(read("Sub/photo.jpg"), "nested");
+    EXPECT_EQ(vcl::resolveDataFile("KREML_OZ.JPG"), "kreml_oz.jpg");
+}
+
+TEST_F(DataFolder, ExactNameWinsOverCaseVariants)
+{
+    write("U-gerb.bmp", "exact");
+    write("u-gerb.bmp", "variant");
+    if (!holdsBoth("U-gerb.bmp", "u-gerb.bmp"))
+        GTEST_SKIP() << "this folder holds no two names that differ only in case";
+    EXPECT_EQ(read("U-gerb.bmp"), "exact");
+}
+
+TEST_F(DataFolder, AmbiguousCaseMatchIsNotGuessed)
+{
+    write("uspen.JPG", "one");
+    write("USPEN.jpg", "two");
+    if (!holdsBoth("uspen.JPG", "USPEN.jpg"))
+        GTEST_SKIP() << "this folder holds no two names that differ only in case";
+    expectCannotOpen("Uspen.jpg");
+}
+
+TEST_F(DataFolder, WhatIsNoDataFileCannotBeOpened)
+{
+    fs::create_directory("folder.jpg");
+#ifdef _WIN32
+    // The system's devices answer to these names in every folder.
+    for (const char *device : { "NUL", "CON", "nul.txt", "\\\\.\\NUL" })
+        expectCannotOpen(device);
+#else
+    ASSERT_EQ(::mkfifo("pipe.txt", 0600), 0); // must neither hang nor read
+    expectCannotOpen("pipe.txt");
+#endif
+    expectCannotOpen("missing.txt");
+    expectCannotOpen("folder.jpg");
+    expectCannotOpen("FOLDER.JPG");
+    expectCannotOpen("");
+    expectCannotOpen("nowhere/yar.txt");
+}
+
+} // namespace
