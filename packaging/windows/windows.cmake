@@ -37,18 +37,25 @@ set_source_files_properties(${qt_ru} PROPERTIES QT_RESOURCE_ALIAS i18n/qtbase_ru
 set_source_files_properties(${windows_dir}/qt.conf PROPERTIES QT_RESOURCE_ALIAS qt/etc/qt.conf)
 qt_add_resources(orvento orvento_windows_qt PREFIX / FILES ${qt_ru} ${windows_dir}/qt.conf)
 
-# The zip: orvento-<version>-windows/ with the two programs, README.txt and
-# data/.
+# The zip: the two programs and README.txt at its top, no folder around
+# them, so that unpacked into C:\ORVENTO they stand in C:\ORVENTO. The data
+# files go beside orvento.exe: a double-click starts a program in its own
+# folder, which is the brochure's working folder then.
 install(TARGETS orvento orvento-check RUNTIME DESTINATION .)
-configure_file(${windows_dir}/README.txt ${CMAKE_CURRENT_BINARY_DIR}/README.txt @ONLY NEWLINE_STYLE CRLF)
+# README.txt in UTF-8 with a byte-order mark and CRLF lines: older Notepads
+# take a file without the mark for the ANSI code page.
+file(READ ${windows_dir}/README.txt readme_text)
+string(CONFIGURE "${readme_text}" readme_text @ONLY)
+string(REPLACE "\n" "\r\n" readme_text "${readme_text}")
+string(ASCII 239 187 191 bom)
+file(WRITE ${CMAKE_CURRENT_BINARY_DIR}/README.txt "${bom}${readme_text}")
 install(FILES ${CMAKE_CURRENT_BINARY_DIR}/README.txt DESTINATION .)
-install(DIRECTORY DESTINATION data)
 
 set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME orvento)
 set(CPACK_PACKAGE_VENDOR "ОРВЕНТО")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_SYSTEM_NAME windows)
-set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_STRIP_FILES ON)
 include(CPack)
