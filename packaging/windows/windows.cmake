@@ -11,9 +11,16 @@ function(orvento_windows_resources target description)
     set(rc_name ${target})
     set(rc_description "${description}")
     set(rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc)
+    set(rc_manifest ${CMAKE_CURRENT_BINARY_DIR}/${target}.manifest)
+    configure_file(${windows_dir}/orvento.manifest.in ${rc_manifest} @ONLY)
     configure_file(${windows_dir}/orvento.rc.in ${rc} @ONLY)
     target_sources(${target} PRIVATE ${rc})
-    set_source_files_properties(${rc} TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS ${rc_icon})
+    set_source_files_properties(${rc} TARGET_DIRECTORY ${target} PROPERTIES
+        OBJECT_DEPENDS "${rc_icon};${rc_manifest}")
+    # The header's minimum is what the imports and Qt 6 need: Windows 10.
+    target_link_options(${target} PRIVATE
+        -Wl,--major-os-version,10 -Wl,--minor-os-version,0
+        -Wl,--major-subsystem-version,10 -Wl,--minor-subsystem-version,0)
     # The icon is drawn by the assets' generator; build it first.
     add_dependencies(${target} orvento_assets)
 endfunction()
