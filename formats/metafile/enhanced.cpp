@@ -120,6 +120,9 @@ GdiObject stockObject(std::uint32_t index)
     return o;
 }
 
+// A handle with this bit set names a stock object.
+constexpr std::uint32_t kStockObject = 0x80000000u;
+
 class EmfPlayer : public Player {
 public:
     void play(const ByteView &file)
@@ -155,7 +158,7 @@ public:
         out.width = static_cast<int>(w);
         out.height = static_cast<int>(h);
 
-        objects_.resize(head.u16(56));
+        resizeObjectTable(head.u16(56));
         dc.font = defaultFont();
         useWorld = true;
 
@@ -219,12 +222,6 @@ private:
         c.points = points(r, 32 + 4 * std::size_t(polys), total, small);
         if (!c.points.empty())
             emit(std::move(c));
-    }
-
-    void create(std::uint32_t index, GdiObject o)
-    {
-        if (index < objects_.size())
-            objects_[index] = std::move(o);
     }
 
     static MetaFont logFontW(const ByteView &r, std::int64_t at)
@@ -399,7 +396,7 @@ private:
             o.pen.style = penStyle(r.u32(12));
             o.pen.width = r.i32(16);
             o.pen.color = colorRef(r.u32(24));
-            create(r.u32(8), o);
+            createObjectAt(r.u32(8), o);
             break;
         }
         case kExtCreatePen: {
@@ -408,14 +405,14 @@ private:
             o.pen.style = r.u32(36) == 1 ? MetaPen::Null : penStyle(r.u32(28));
             o.pen.width = r.u32(32);
             o.pen.color = colorRef(r.u32(40));
-            create(r.u32(8), o);
+            createObjectAt(r.u32(8), o);
             break;
         }
         case kCreateBrushIndirect: {
             GdiObject o;
             o.kind = GdiObject::Brush;
             o.brush = brushOf(r.u32(12), r.u32(16));
-            create(r.u32(8), o);
+            createObjectAt(r.u32(8), o);
             break;
         }
         case kCreateMonoBrush:
@@ -423,22 +420,22 @@ private:
             GdiObject o;
             o.kind = GdiObject::Brush;
             o.brush.null = true;
-            create(r.u32(8), o);
+            createObjectAt(r.u32(8), o);
             break;
         }
         case kExtCreateFontIndirectW: {
             GdiObject o;
             o.kind = GdiObject::Font;
             o.font = logFontW(r, 12);
-            create(r.u32(8), o);
+            createObjectAt(r.u32(8), o);
             break;
         }
         case kSelectObject: {
-            const std::uint32_t index = r.u32(8);
-            if (index & 0x80000000u)
-                select(stockObject(index & 0x7FFFFFFFu));
-            else if (index < objects_.size())
-                select(objects_[index]);
+            const std::uint32_t handle = r.u32(8);
+            if (handle & kStockObject)
+                select(stockObject(handle & ~kStockObject));
+            else
+                selectObject(handle);
             break;
         }
         case kBeginPath:
@@ -460,7 +457,7 @@ private:
             abortPath();
             break;
         case kDeleteObject:
-            create(r.u32(8), GdiObject {});
+            deleteObject(r.u32(8));
             break;
         case kExtTextOutA:
         case kExtTextOutW:
@@ -481,8 +478,6 @@ private:
             break;
         }
     }
-
-    std::vector<GdiObject> objects_;
 };
 
 } // namespace

@@ -2,7 +2,7 @@
 
 #include "formats/metafile/player.h"
 
-#include <set>
+#include <algorithm>
 #include <utility>
 
 namespace formats::metafile {
@@ -69,9 +69,7 @@ public:
         const std::uint16_t type = file.u16(22);
         if ((type != 1 && type != 2) || file.u16(24) != 9)
             invalid();
-        objects_.resize(file.u16(22 + 10));
-        for (std::size_t i = 0; i < objects_.size(); ++i)
-            free_.insert(static_cast<std::uint16_t>(i));
+        resizeObjectTable(file.u16(22 + 10));
 
         // The bounding box fills the picture; the file's own window records
         // may change that mapping, the viewport stays the picture.
@@ -103,16 +101,6 @@ public:
 
 private:
     MetaPoint yx(const ByteView &r, std::int64_t at) const { return { double(r.i16(at + 2)), double(r.i16(at)) }; }
-
-    // Objects take the lowest free slot of the table, as they do on playback.
-    void create(GdiObject o)
-    {
-        if (free_.empty())
-            return;
-        const std::uint16_t slot = *free_.begin();
-        free_.erase(free_.begin());
-        objects_[slot] = std::move(o);
-    }
 
     // Box records list bottom, right, top, left.
     void boxRecord(MetaCommand::Kind kind, const ByteView &r, std::int64_t at)
@@ -270,14 +258,14 @@ private:
             o.pen.style = penStyle(r.u16(p));
             o.pen.width = r.i16(p + 2);
             o.pen.color = colorRef(r.u32(p + 6));
-            create(o);
+            createObject(o);
             break;
         }
         case kWmfCreateBrushIndirect: {
             GdiObject o;
             o.kind = GdiObject::Brush;
             o.brush = brushOf(r.u16(p), r.u32(p + 2));
-            create(o);
+            createObject(o);
             break;
         }
         case kWmfCreateFontIndirect: {
@@ -293,7 +281,7 @@ private:
             const std::int64_t face = p + 18;
             o.font.face
                 = ansiToUtf8(r.bytes(face, std::min<std::int64_t>(32, r.size() - std::min(face, r.size()))), true);
-            create(o);
+            createObject(o);
             break;
         }
         case kWmfCreatePalette:
@@ -304,23 +292,15 @@ private:
             o.kind
                 = function == kWmfCreatePalette || function == kWmfCreateRegion ? GdiObject::Other : GdiObject::Brush;
             o.brush.null = true;
-            create(o);
+            createObject(o);
             break;
         }
-        case kWmfSelectObject: {
-            const std::uint16_t index = r.u16(p);
-            if (index < objects_.size())
-                select(objects_[index]);
+        case kWmfSelectObject:
+            selectObject(r.u16(p));
             break;
-        }
-        case kWmfDeleteObject: {
-            const std::uint16_t index = r.u16(p);
-            if (index < objects_.size() && objects_[index].kind != GdiObject::None) {
-                objects_[index] = GdiObject {};
-                free_.insert(index);
-            }
+        case kWmfDeleteObject:
+            deleteObject(r.u16(p));
             break;
-        }
         case kWmfTextOut: {
             const std::uint16_t count = r.u16(p);
             const std::size_t after = p + 2 + ((std::size_t(count) + 1) & ~std::size_t(1));
@@ -369,9 +349,6 @@ private:
             break;
         }
     }
-
-    std::vector<GdiObject> objects_;
-    std::set<std::uint16_t> free_;
 };
 
 } // namespace

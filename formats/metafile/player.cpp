@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string_view>
+#include <utility>
 
 namespace formats::metafile {
 namespace {
@@ -285,6 +286,44 @@ void Player::setMapMode(std::uint32_t mode)
 {
     if (mode >= kText && mode <= kAnisotropic)
         dc.mapMode = static_cast<int>(mode);
+}
+
+void Player::resizeObjectTable(std::size_t slots)
+{
+    objects_.assign(slots, GdiObject {});
+    freeSlots_.clear();
+    for (std::size_t i = 0; i < slots; ++i)
+        freeSlots_.insert(freeSlots_.end(), static_cast<std::uint32_t>(i));
+}
+
+void Player::createObjectAt(std::uint32_t handle, GdiObject o)
+{
+    if (handle >= objects_.size())
+        return;
+    if (o.kind == GdiObject::None)
+        freeSlots_.insert(handle);
+    else
+        freeSlots_.erase(handle);
+    objects_[handle] = std::move(o);
+}
+
+void Player::createObject(GdiObject o)
+{
+    if (freeSlots_.empty())
+        return;
+    createObjectAt(*freeSlots_.begin(), std::move(o));
+}
+
+void Player::deleteObject(std::uint32_t handle)
+{
+    if (handle < objects_.size() && objects_[handle].kind != GdiObject::None)
+        createObjectAt(handle, GdiObject {});
+}
+
+void Player::selectObject(std::uint32_t handle)
+{
+    if (handle < objects_.size())
+        select(objects_[handle]);
 }
 
 void Player::scales(double &sx, double &sy) const

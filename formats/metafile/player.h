@@ -10,6 +10,7 @@
 #include "formats/metafile/metafile_reader.h"
 
 #include <cstdint>
+#include <set>
 #include <span>
 #include <string>
 #include <vector>
@@ -133,6 +134,18 @@ public:
     void select(const GdiObject &o);
     void setMapMode(std::uint32_t mode);
 
+    // The object table: the pens, brushes and fonts a file creates, by the
+    // handle its records select and delete them with, as many slots as its
+    // header gives. A handle past the table's end is ignored.
+    void resizeObjectTable(std::size_t slots);
+    // Into the slot the record names (enhanced metafiles).
+    void createObjectAt(std::uint32_t handle, GdiObject o);
+    // Into the lowest free slot, as Windows metafiles are played; dropped
+    // when no slot is free.
+    void createObject(GdiObject o);
+    void deleteObject(std::uint32_t handle);
+    void selectObject(std::uint32_t handle);
+
 protected:
     // Path brackets (enhanced metafiles): shapes drawn between BeginPath and
     // EndPath become figures of the path instead of being painted; a later
@@ -162,6 +175,8 @@ private:
     std::int64_t bitmapPixels_ = 0;
     double painted_ = 0;
     std::vector<Dc> saved_;
+    std::vector<GdiObject> objects_;
+    std::set<std::uint32_t> freeSlots_; // the slots holding no object
 };
 
 } // namespace formats::metafile
