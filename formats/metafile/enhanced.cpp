@@ -180,7 +180,74 @@ public:
     }
 
 private:
+    using Family = bool (EmfPlayer::*)(std::uint32_t type, const ByteView &r);
+
+    // Each family plays the records it knows and tells whether it knew
+    // this one; the records none knows do not draw, or draw what this
+    // picture leaves out.
+    void record(std::uint32_t type, const ByteView &r)
+    {
+        static constexpr Family kFamilies[]
+            = { &EmfPlayer::shapeRecord, &EmfPlayer::stateRecord, &EmfPlayer::mappingRecord, &EmfPlayer::objectRecord,
+                  &EmfPlayer::pathRecord, &EmfPlayer::textRecord, &EmfPlayer::bitmapRecord };
+        for (Family family : kFamilies)
+            if ((this->*family)(type, r))
+                return;
+    }
+
     MetaPoint point32(const ByteView &r, std::int64_t at) const { return { double(r.i32(at)), double(r.i32(at + 4)) }; }
+
+    // Lines, curves, polygons, boxes and the current position.
+    bool shapeRecord(std::uint32_t type, const ByteView &r)
+    {
+        switch (type) {
+        case kPolygon:
+        case kPolygon16:
+            poly(r, MetaCommand::Polygon, type == kPolygon16, false);
+            return true;
+        case kPolyline:
+        case kPolyline16:
+            poly(r, MetaCommand::Polyline, type == kPolyline16, false);
+            return true;
+        case kPolylineTo:
+        case kPolylineTo16:
+            poly(r, MetaCommand::Polyline, type == kPolylineTo16, true);
+            return true;
+        case kPolyBezier:
+        case kPolyBezier16:
+            poly(r, MetaCommand::Bezier, type == kPolyBezier16, false);
+            return true;
+        case kPolyBezierTo:
+        case kPolyBezierTo16:
+            poly(r, MetaCommand::Bezier, type == kPolyBezierTo16, true);
+            return true;
+        case kPolyPolygon:
+        case kPolyPolygon16:
+            polyPoly(r, MetaCommand::PolyPolygon, type == kPolyPolygon16);
+            return true;
+        case kPolyPolyline:
+        case kPolyPolyline16:
+            polyPoly(r, MetaCommand::PolyPolyline, type == kPolyPolyline16);
+            return true;
+        case kRectangle:
+            box(MetaCommand::Rectangle, r.i32(8), r.i32(12), r.i32(16), r.i32(20));
+            return true;
+        case kEllipse:
+            box(MetaCommand::Ellipse, r.i32(8), r.i32(12), r.i32(16), r.i32(20));
+            return true;
+        case kRoundRect:
+            roundRect(r.i32(8), r.i32(12), r.i32(16), r.i32(20), r.i32(24), r.i32(28));
+            return true;
+        case kMoveToEx:
+            dc.cp = point32(r, 8);
+            return true;
+        case kLineTo:
+            lineTo(point32(r, 8));
+            return true;
+        default:
+            return false;
+        }
+    }
 
     void poly(const ByteView &r, MetaCommand::Kind kind, bool small, bool fromCp)
     {
@@ -224,6 +291,142 @@ private:
             emit(std::move(c));
     }
 
+    // The drawing attributes, and saving and restoring them.
+    bool stateRecord(std::uint32_t type, const ByteView &r)
+    {
+        switch (type) {
+        case kSetBkMode:
+            dc.opaque = r.u32(8) == 2;
+            return true;
+        case kSetPolyFillMode:
+            dc.winding = r.u32(8) == 2;
+            return true;
+        case kSetTextAlign:
+            dc.textAlign = r.u32(8);
+            return true;
+        case kSetTextColor:
+            dc.textColor = colorRef(r.u32(8));
+            return true;
+        case kSetBkColor:
+            dc.bkColor = colorRef(r.u32(8));
+            return true;
+        case kSaveDc:
+            save();
+            return true;
+        case kRestoreDc:
+            restore(r.i32(8));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // From logical units to device pixels: window, viewport, mapping mode
+    // and the world transform.
+    bool mappingRecord(std::uint32_t type, const ByteView &r)
+    {
+        switch (type) {
+        case kSetWindowExtEx:
+            if (r.i32(8) != 0 && r.i32(12) != 0) {
+                dc.wex = r.i32(8);
+                dc.wey = r.i32(12);
+            }
+            return true;
+        case kSetWindowOrgEx:
+            dc.wox = r.i32(8);
+            dc.woy = r.i32(12);
+            return true;
+        case kSetViewportExtEx:
+            if (r.i32(8) != 0 && r.i32(12) != 0) {
+                dc.vex = r.i32(8);
+                dc.vey = r.i32(12);
+            }
+            return true;
+        case kSetViewportOrgEx:
+            dc.vox = r.i32(8);
+            dc.voy = r.i32(12);
+            return true;
+        case kSetMapMode:
+            setMapMode(r.u32(8));
+            return true;
+        case kSetWorldTransform:
+        case kModifyWorldTransform:
+            worldTransform(r, type == kModifyWorldTransform);
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The record's transform takes the current one's place, or, when
+    // `modify`, combines with it as the record says: 1 back to identity,
+    // 2 before it, 3 after it, 4 in its place.
+    void worldTransform(const ByteView &r, bool modify)
+    {
+        const Xform x { r.f32(8), r.f32(12), r.f32(16), r.f32(20), r.f32(24), r.f32(28) };
+        for (double v : { x.m11, x.m12, x.m21, x.m22, x.dx, x.dy })
+            if (!std::isfinite(v))
+                return;
+        const std::uint32_t mode = modify ? r.u32(32) : 4;
+        if (mode == 1)
+            dc.world = Xform {};
+        else if (mode == 2)
+            dc.world = x.times(dc.world);
+        else if (mode == 3)
+            dc.world = dc.world.times(x);
+        else if (mode == 4)
+            dc.world = x;
+    }
+
+    // Pens, brushes and fonts: made into the object table, selected from
+    // it or from the stock objects, deleted.
+    bool objectRecord(std::uint32_t type, const ByteView &r)
+    {
+        GdiObject o;
+        switch (type) {
+        case kCreatePen:
+            o.kind = GdiObject::Pen;
+            o.pen.style = penStyle(r.u32(12));
+            o.pen.width = r.i32(16);
+            o.pen.color = colorRef(r.u32(24));
+            break;
+        case kExtCreatePen:
+            o.kind = GdiObject::Pen;
+            o.pen.style = r.u32(36) == 1 ? MetaPen::Null : penStyle(r.u32(28));
+            o.pen.width = r.u32(32);
+            o.pen.color = colorRef(r.u32(40));
+            break;
+        case kCreateBrushIndirect:
+            o.kind = GdiObject::Brush;
+            o.brush = brushOf(r.u32(12), r.u32(16));
+            break;
+        case kCreateMonoBrush:
+        case kCreateDibPatternBrushPt:
+            o.kind = GdiObject::Brush;
+            o.brush.null = true;
+            break;
+        case kExtCreateFontIndirectW:
+            o.kind = GdiObject::Font;
+            o.font = logFontW(r, 12);
+            break;
+        case kSelectObject: {
+            const std::uint32_t handle = r.u32(8);
+            if (handle & kStockObject)
+                select(stockObject(handle & ~kStockObject));
+            else
+                selectObject(handle);
+            return true;
+        }
+        case kDeleteObject:
+            deleteObject(r.u32(8));
+            return true;
+        default:
+            return false;
+        }
+        createObjectAt(r.u32(8), std::move(o));
+        return true;
+    }
+
     static MetaFont logFontW(const ByteView &r, std::int64_t at)
     {
         MetaFont f;
@@ -238,8 +441,37 @@ private:
         return f;
     }
 
-    void textOut(const ByteView &r, bool wide)
+    bool pathRecord(std::uint32_t type, const ByteView &)
     {
+        switch (type) {
+        case kBeginPath:
+            beginPath();
+            return true;
+        case kEndPath:
+            inPath_ = false;
+            return true;
+        case kCloseFigure:
+            closeFigure();
+            return true;
+        case kFillPath:
+        case kStrokeAndFillPath:
+        case kStrokePath:
+            paintPath(type != kStrokePath, type != kFillPath);
+            return true;
+        case kSelectClipPath: // clipping is not applied; the path is used up
+        case kAbortPath:
+            abortPath();
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    bool textRecord(std::uint32_t type, const ByteView &r)
+    {
+        if (type != kExtTextOutA && type != kExtTextOutW)
+            return false;
+        const bool wide = type == kExtTextOutW;
         const MetaPoint ref = point32(r, 36);
         const std::uint32_t chars = r.u32(44);
         const std::uint32_t offString = r.u32(48);
@@ -252,9 +484,29 @@ private:
             if (fill.bottomRight.x > fill.topLeft.x && fill.bottomRight.y > fill.topLeft.y)
                 emit(std::move(fill));
         }
-        if (chars == 0)
-            return;
-        text(ref, wide ? utf16ToUtf8(bytes, chars, false) : ansiToUtf8(bytes, false), dc.textAlign & kAlignUpdateCp);
+        if (chars > 0)
+            text(ref, wide ? utf16ToUtf8(bytes, chars, false) : ansiToUtf8(bytes, false));
+        return true;
+    }
+
+    // Block transfers: a DIB into a box, or a fill where there is no source.
+    bool bitmapRecord(std::uint32_t type, const ByteView &r)
+    {
+        switch (type) {
+        case kBitBlt:
+        case kStretchBlt:
+            blit(r, type == kStretchBlt);
+            return true;
+        case kStretchDiBits: {
+            const std::int32_t x = r.i32(24), y = r.i32(28);
+            const std::int32_t cx = r.i32(72), cy = r.i32(76);
+            bitmap(r.bytes(r.u32(48), r.u32(52)), r.bytes(r.u32(56), r.u32(60)), toPicture({ double(x), double(y) }),
+                toPicture({ double(x) + cx, double(y) + cy }), r.i32(32), r.i32(36), r.i32(40), r.i32(44));
+            return true;
+        }
+        default:
+            return false;
+        }
     }
 
     void blit(const ByteView &r, bool stretch)
@@ -272,211 +524,6 @@ private:
         const std::int32_t sh = stretch ? r.i32(104) : cy;
         bitmap(r.bytes(offBmi, cbBmi), r.bytes(offBits, cbBits), toPicture({ double(x), double(y) }),
             toPicture({ double(x) + cx, double(y) + cy }), sx, sy, sw, sh);
-    }
-
-    void record(std::uint32_t type, const ByteView &r)
-    {
-        switch (type) {
-        case kPolygon:
-        case kPolygon16:
-            poly(r, MetaCommand::Polygon, type == kPolygon16, false);
-            break;
-        case kPolyline:
-        case kPolyline16:
-            poly(r, MetaCommand::Polyline, type == kPolyline16, false);
-            break;
-        case kPolylineTo:
-        case kPolylineTo16:
-            poly(r, MetaCommand::Polyline, type == kPolylineTo16, true);
-            break;
-        case kPolyBezier:
-        case kPolyBezier16:
-            poly(r, MetaCommand::Bezier, type == kPolyBezier16, false);
-            break;
-        case kPolyBezierTo:
-        case kPolyBezierTo16:
-            poly(r, MetaCommand::Bezier, type == kPolyBezierTo16, true);
-            break;
-        case kPolyPolygon:
-        case kPolyPolygon16:
-            polyPoly(r, MetaCommand::PolyPolygon, type == kPolyPolygon16);
-            break;
-        case kPolyPolyline:
-        case kPolyPolyline16:
-            polyPoly(r, MetaCommand::PolyPolyline, type == kPolyPolyline16);
-            break;
-        case kRectangle:
-            box(MetaCommand::Rectangle, r.i32(8), r.i32(12), r.i32(16), r.i32(20));
-            break;
-        case kEllipse:
-            box(MetaCommand::Ellipse, r.i32(8), r.i32(12), r.i32(16), r.i32(20));
-            break;
-        case kRoundRect: {
-            MetaCommand c = command(MetaCommand::RoundRect);
-            setBox(c, r.i32(8), r.i32(12), r.i32(16), r.i32(20));
-            c.corner = { tame(std::abs(r.i32(24) * unitX())), tame(std::abs(r.i32(28) * unitY())) };
-            emit(std::move(c));
-            break;
-        }
-        case kMoveToEx:
-            dc.cp = point32(r, 8);
-            break;
-        case kLineTo: {
-            const MetaPoint to = point32(r, 8);
-            MetaCommand c = command(MetaCommand::Polyline);
-            c.points = { toPicture(dc.cp), toPicture(to) };
-            dc.cp = to;
-            emit(std::move(c));
-            break;
-        }
-        case kSetWindowExtEx:
-            if (r.i32(8) != 0 && r.i32(12) != 0) {
-                dc.wex = r.i32(8);
-                dc.wey = r.i32(12);
-            }
-            break;
-        case kSetWindowOrgEx:
-            dc.wox = r.i32(8);
-            dc.woy = r.i32(12);
-            break;
-        case kSetViewportExtEx:
-            if (r.i32(8) != 0 && r.i32(12) != 0) {
-                dc.vex = r.i32(8);
-                dc.vey = r.i32(12);
-            }
-            break;
-        case kSetViewportOrgEx:
-            dc.vox = r.i32(8);
-            dc.voy = r.i32(12);
-            break;
-        case kSetMapMode:
-            setMapMode(r.u32(8));
-            break;
-        case kSetBkMode:
-            dc.opaque = r.u32(8) == 2;
-            break;
-        case kSetPolyFillMode:
-            dc.winding = r.u32(8) == 2;
-            break;
-        case kSetTextAlign:
-            dc.textAlign = r.u32(8);
-            break;
-        case kSetTextColor:
-            dc.textColor = colorRef(r.u32(8));
-            break;
-        case kSetBkColor:
-            dc.bkColor = colorRef(r.u32(8));
-            break;
-        case kSaveDc:
-            save();
-            break;
-        case kRestoreDc:
-            restore(r.i32(8));
-            break;
-        case kSetWorldTransform:
-        case kModifyWorldTransform: {
-            const Xform x { r.f32(8), r.f32(12), r.f32(16), r.f32(20), r.f32(24), r.f32(28) };
-            for (double v : { x.m11, x.m12, x.m21, x.m22, x.dx, x.dy })
-                if (!std::isfinite(v))
-                    return;
-            const std::uint32_t mode = type == kSetWorldTransform ? 4 : r.u32(32);
-            if (mode == 1)
-                dc.world = Xform {};
-            else if (mode == 2)
-                dc.world = x.times(dc.world);
-            else if (mode == 3)
-                dc.world = dc.world.times(x);
-            else if (mode == 4)
-                dc.world = x;
-            break;
-        }
-        case kCreatePen: {
-            GdiObject o;
-            o.kind = GdiObject::Pen;
-            o.pen.style = penStyle(r.u32(12));
-            o.pen.width = r.i32(16);
-            o.pen.color = colorRef(r.u32(24));
-            createObjectAt(r.u32(8), o);
-            break;
-        }
-        case kExtCreatePen: {
-            GdiObject o;
-            o.kind = GdiObject::Pen;
-            o.pen.style = r.u32(36) == 1 ? MetaPen::Null : penStyle(r.u32(28));
-            o.pen.width = r.u32(32);
-            o.pen.color = colorRef(r.u32(40));
-            createObjectAt(r.u32(8), o);
-            break;
-        }
-        case kCreateBrushIndirect: {
-            GdiObject o;
-            o.kind = GdiObject::Brush;
-            o.brush = brushOf(r.u32(12), r.u32(16));
-            createObjectAt(r.u32(8), o);
-            break;
-        }
-        case kCreateMonoBrush:
-        case kCreateDibPatternBrushPt: {
-            GdiObject o;
-            o.kind = GdiObject::Brush;
-            o.brush.null = true;
-            createObjectAt(r.u32(8), o);
-            break;
-        }
-        case kExtCreateFontIndirectW: {
-            GdiObject o;
-            o.kind = GdiObject::Font;
-            o.font = logFontW(r, 12);
-            createObjectAt(r.u32(8), o);
-            break;
-        }
-        case kSelectObject: {
-            const std::uint32_t handle = r.u32(8);
-            if (handle & kStockObject)
-                select(stockObject(handle & ~kStockObject));
-            else
-                selectObject(handle);
-            break;
-        }
-        case kBeginPath:
-            beginPath();
-            break;
-        case kEndPath:
-            inPath_ = false;
-            break;
-        case kCloseFigure:
-            closeFigure();
-            break;
-        case kFillPath:
-        case kStrokeAndFillPath:
-        case kStrokePath:
-            paintPath(type != kStrokePath, type != kFillPath);
-            break;
-        case kSelectClipPath: // clipping is not applied; the path is used up
-        case kAbortPath:
-            abortPath();
-            break;
-        case kDeleteObject:
-            deleteObject(r.u32(8));
-            break;
-        case kExtTextOutA:
-        case kExtTextOutW:
-            textOut(r, type == kExtTextOutW);
-            break;
-        case kBitBlt:
-        case kStretchBlt:
-            blit(r, type == kStretchBlt);
-            break;
-        case kStretchDiBits: {
-            const std::int32_t x = r.i32(24), y = r.i32(28);
-            const std::int32_t cx = r.i32(72), cy = r.i32(76);
-            bitmap(r.bytes(r.u32(48), r.u32(52)), r.bytes(r.u32(56), r.u32(60)), toPicture({ double(x), double(y) }),
-                toPicture({ double(x) + cx, double(y) + cy }), r.i32(32), r.i32(36), r.i32(40), r.i32(44));
-            break;
-        }
-        default: // records that do not draw, or that this picture leaves out
-            break;
-        }
     }
 };
 

@@ -100,12 +100,272 @@ public:
     }
 
 private:
+    using Family = bool (WmfPlayer::*)(std::uint16_t function, const ByteView &r);
+
+    static constexpr std::int64_t p = 6; // where a record's parameters start
+
+    // Each family plays the records it knows and tells whether it knew
+    // this one; the records none knows do not draw, or draw what this
+    // picture leaves out.
+    void record(std::uint16_t function, const ByteView &r)
+    {
+        static constexpr Family kFamilies[] = { &WmfPlayer::shapeRecord, &WmfPlayer::stateRecord,
+            &WmfPlayer::mappingRecord, &WmfPlayer::objectRecord, &WmfPlayer::textRecord, &WmfPlayer::bitmapRecord };
+        for (Family family : kFamilies)
+            if ((this->*family)(function, r))
+                return;
+    }
+
     MetaPoint yx(const ByteView &r, std::int64_t at) const { return { double(r.i16(at + 2)), double(r.i16(at)) }; }
 
-    // Box records list bottom, right, top, left.
-    void boxRecord(MetaCommand::Kind kind, const ByteView &r, std::int64_t at)
+    // Lines, polygons, boxes and the current position. Box records list
+    // bottom, right, top, left.
+    bool shapeRecord(std::uint16_t function, const ByteView &r)
     {
-        box(kind, r.i16(at + 6), r.i16(at + 4), r.i16(at + 2), r.i16(at));
+        switch (function) {
+        case kWmfPolygon:
+        case kWmfPolyline: {
+            MetaCommand c = command(function == kWmfPolygon ? MetaCommand::Polygon : MetaCommand::Polyline);
+            c.points = points(r, p + 2, r.u16(p), true);
+            if (c.points.size() >= 2)
+                emit(std::move(c));
+            return true;
+        }
+        case kWmfPolyPolygon:
+            polyPolygon(r);
+            return true;
+        case kWmfRectangle:
+        case kWmfEllipse:
+            box(function == kWmfRectangle ? MetaCommand::Rectangle : MetaCommand::Ellipse, r.i16(p + 6), r.i16(p + 4),
+                r.i16(p + 2), r.i16(p));
+            return true;
+        case kWmfRoundRect:
+            roundRect(r.i16(p + 10), r.i16(p + 8), r.i16(p + 6), r.i16(p + 4), r.i16(p + 2), r.i16(p));
+            return true;
+        case kWmfMoveTo:
+            dc.cp = yx(r, p);
+            return true;
+        case kWmfLineTo:
+            lineTo(yx(r, p));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    void polyPolygon(const ByteView &r)
+    {
+        const std::uint16_t polys = r.u16(p);
+        if (!r.has(p + 2, std::uint64_t(polys) * 2))
+            invalid();
+        MetaCommand c = command(MetaCommand::PolyPolygon);
+        std::uint64_t total = 0;
+        for (std::uint16_t i = 0; i < polys; ++i) {
+            const std::uint16_t n = r.u16(p + 2 + 2 * std::size_t(i));
+            c.counts.push_back(n);
+            total += n;
+        }
+        c.points = points(r, p + 2 + 2 * std::size_t(polys), total, true);
+        if (!c.points.empty())
+            emit(std::move(c));
+    }
+
+    // The drawing attributes, and saving and restoring them.
+    bool stateRecord(std::uint16_t function, const ByteView &r)
+    {
+        switch (function) {
+        case kWmfSetBkMode:
+            dc.opaque = r.u16(p) == 2;
+            return true;
+        case kWmfSetPolyFillMode:
+            dc.winding = r.u16(p) == 2;
+            return true;
+        case kWmfSetTextAlign:
+            dc.textAlign = r.u16(p);
+            return true;
+        case kWmfSetTextColor:
+            dc.textColor = colorRef(r.u32(p));
+            return true;
+        case kWmfSetBkColor:
+            dc.bkColor = colorRef(r.u32(p));
+            return true;
+        case kWmfSaveDc:
+            save();
+            return true;
+        case kWmfRestoreDc:
+            restore(r.i16(p));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // The window onto the picture and the mapping mode.
+    bool mappingRecord(std::uint16_t function, const ByteView &r)
+    {
+        switch (function) {
+        case kWmfSetWindowOrg:
+            dc.wox = r.i16(p + 2);
+            dc.woy = r.i16(p);
+            return true;
+        case kWmfOffsetWindowOrg:
+            dc.wox += r.i16(p + 2);
+            dc.woy += r.i16(p);
+            return true;
+        case kWmfSetWindowExt:
+            if (r.i16(p) != 0 && r.i16(p + 2) != 0) {
+                dc.wex = r.i16(p + 2);
+                dc.wey = r.i16(p);
+            }
+            return true;
+        case kWmfScaleWindowExt: {
+            const double yDenom = r.i16(p), yNum = r.i16(p + 2), xDenom = r.i16(p + 4), xNum = r.i16(p + 6);
+            if (yDenom != 0 && xDenom != 0 && yNum != 0 && xNum != 0) {
+                dc.wex = dc.wex * xNum / xDenom;
+                dc.wey = dc.wey * yNum / yDenom;
+            }
+            return true;
+        }
+        case kWmfSetMapMode:
+            // The frame is the viewport: only the choice between equal and
+            // free units along the axes matters here.
+            if (r.u16(p) == kIsotropic || r.u16(p) == kAnisotropic)
+                setMapMode(r.u16(p));
+            return true;
+        default:
+            return false;
+        }
+    }
+
+    // Pens, brushes, fonts and the objects that only take a slot: made into
+    // the object table, selected from it, deleted.
+    bool objectRecord(std::uint16_t function, const ByteView &r)
+    {
+        GdiObject o;
+        switch (function) {
+        case kWmfCreatePenIndirect:
+            o.kind = GdiObject::Pen;
+            o.pen.style = penStyle(r.u16(p));
+            o.pen.width = r.i16(p + 2);
+            o.pen.color = colorRef(r.u32(p + 6));
+            break;
+        case kWmfCreateBrushIndirect:
+            o.kind = GdiObject::Brush;
+            o.brush = brushOf(r.u16(p), r.u32(p + 2));
+            break;
+        case kWmfCreateFontIndirect:
+            o.kind = GdiObject::Font;
+            o.font = logFont(r);
+            break;
+        case kWmfCreatePalette:
+        case kWmfCreateRegion:
+            o.kind = GdiObject::Other;
+            o.brush.null = true;
+            break;
+        case kWmfCreatePatternBrush:
+        case kWmfDibCreatePatternBrush:
+            o.kind = GdiObject::Brush;
+            o.brush.null = true;
+            break;
+        case kWmfSelectObject:
+            selectObject(r.u16(p));
+            return true;
+        case kWmfDeleteObject:
+            deleteObject(r.u16(p));
+            return true;
+        default:
+            return false;
+        }
+        createObject(std::move(o));
+        return true;
+    }
+
+    static MetaFont logFont(const ByteView &r)
+    {
+        MetaFont f;
+        f.height = r.i16(p);
+        f.weight = r.i16(p + 8);
+        if (f.weight <= 0)
+            f.weight = 400;
+        f.italic = r.u8(p + 10) != 0;
+        f.underline = r.u8(p + 11) != 0;
+        f.strikeOut = r.u8(p + 12) != 0;
+        const std::int64_t face = p + 18;
+        f.face = ansiToUtf8(r.bytes(face, std::min<std::int64_t>(32, r.size() - std::min(face, r.size()))), true);
+        return f;
+    }
+
+    bool textRecord(std::uint16_t function, const ByteView &r)
+    {
+        switch (function) {
+        case kWmfTextOut: {
+            const std::uint16_t count = r.u16(p);
+            const std::size_t after = p + 2 + ((std::size_t(count) + 1) & ~std::size_t(1));
+            ansiText(r, yx(r, after), p + 2, count);
+            return true;
+        }
+        case kWmfExtTextOut: {
+            const MetaPoint at = yx(r, p);
+            const std::uint16_t count = r.u16(p + 4);
+            const std::uint16_t options = r.u16(p + 6);
+            std::size_t from = p + 8;
+            if (options & 6) { // opaque or clipping rectangle present
+                if (options & 2) {
+                    MetaCommand fill = command(MetaCommand::FillRect);
+                    fill.brush = MetaBrush { false, dc.bkColor };
+                    setBox(fill, r.i16(from), r.i16(from + 2), r.i16(from + 4), r.i16(from + 6));
+                    emit(std::move(fill));
+                }
+                from += 8;
+            }
+            ansiText(r, at, from, count);
+            return true;
+        }
+        default:
+            return false;
+        }
+    }
+
+    void ansiText(const ByteView &r, MetaPoint at, std::size_t from, std::uint16_t count)
+    {
+        if (count > 0)
+            text(at, ansiToUtf8(r.bytes(from, count), false));
+    }
+
+    // Block transfers: a DIB into a box, or a fill with no source.
+    bool bitmapRecord(std::uint16_t function, const ByteView &r)
+    {
+        switch (function) {
+        case kWmfPatBlt: {
+            const std::uint32_t rop = r.u32(p);
+            const double x = r.i16(p + 10), y = r.i16(p + 8), w = r.i16(p + 6), h = r.i16(p + 4);
+            patternBlit(rop, x, y, x + w, y + h);
+            return true;
+        }
+        case kWmfStretchDib:
+            dib(r, p + 22, toPicture({ double(r.i16(p + 20)), double(r.i16(p + 18)) }),
+                toPicture({ double(r.i16(p + 20)) + r.i16(p + 16), double(r.i16(p + 18)) + r.i16(p + 14) }),
+                r.i16(p + 12), r.i16(p + 10), r.i16(p + 8), r.i16(p + 6));
+            return true;
+        case kWmfDibStretchBlt:
+            // The form without a bitmap (one word longer than its parameters
+            // need, no DIB) is a pattern fill; it is left out.
+            if (r.size() <= p + 22)
+                return true;
+            dib(r, p + 20, toPicture({ double(r.i16(p + 18)), double(r.i16(p + 16)) }),
+                toPicture({ double(r.i16(p + 18)) + r.i16(p + 14), double(r.i16(p + 16)) + r.i16(p + 12) }),
+                r.i16(p + 10), r.i16(p + 8), r.i16(p + 6), r.i16(p + 4));
+            return true;
+        case kWmfDibBitBlt:
+            if (r.size() <= p + 18)
+                return true;
+            dib(r, p + 16, toPicture({ double(r.i16(p + 14)), double(r.i16(p + 12)) }),
+                toPicture({ double(r.i16(p + 14)) + r.i16(p + 10), double(r.i16(p + 12)) + r.i16(p + 8) }),
+                r.i16(p + 6), r.i16(p + 4), r.i16(p + 10), r.i16(p + 8));
+            return true;
+        default:
+            return false;
+        }
     }
 
     // A DIB as the rest of the record: header, colours, pixels.
@@ -136,218 +396,6 @@ private:
         const auto all = r.bytes(at, d.size());
         bitmap(all.first(static_cast<std::size_t>(offBits)), all.subspan(static_cast<std::size_t>(offBits)), destA,
             destB, sx, sy, sw, sh);
-    }
-
-    void text(const ByteView &r, MetaPoint at, std::size_t from, std::uint16_t count)
-    {
-        if (count == 0)
-            return;
-        Player::text(at, ansiToUtf8(r.bytes(from, count), false), dc.textAlign & kAlignUpdateCp);
-    }
-
-    void record(std::uint16_t function, const ByteView &r)
-    {
-        constexpr std::int64_t p = 6; // the parameters' start
-        switch (function) {
-        case kWmfPolygon:
-        case kWmfPolyline: {
-            MetaCommand c = command(function == kWmfPolygon ? MetaCommand::Polygon : MetaCommand::Polyline);
-            c.points = points(r, p + 2, r.u16(p), true);
-            if (c.points.size() >= 2)
-                emit(std::move(c));
-            break;
-        }
-        case kWmfPolyPolygon: {
-            const std::uint16_t polys = r.u16(p);
-            if (!r.has(p + 2, std::uint64_t(polys) * 2))
-                invalid();
-            MetaCommand c = command(MetaCommand::PolyPolygon);
-            std::uint64_t total = 0;
-            for (std::uint16_t i = 0; i < polys; ++i) {
-                const std::uint16_t n = r.u16(p + 2 + 2 * std::size_t(i));
-                c.counts.push_back(n);
-                total += n;
-            }
-            c.points = points(r, p + 2 + 2 * std::size_t(polys), total, true);
-            if (!c.points.empty())
-                emit(std::move(c));
-            break;
-        }
-        case kWmfRectangle:
-            boxRecord(MetaCommand::Rectangle, r, p);
-            break;
-        case kWmfEllipse:
-            boxRecord(MetaCommand::Ellipse, r, p);
-            break;
-        case kWmfRoundRect: {
-            MetaCommand c = command(MetaCommand::RoundRect);
-            setBox(c, r.i16(p + 10), r.i16(p + 8), r.i16(p + 6), r.i16(p + 4));
-            c.corner = { tame(std::abs(r.i16(p + 2) * unitX())), tame(std::abs(r.i16(p) * unitY())) };
-            emit(std::move(c));
-            break;
-        }
-        case kWmfPatBlt: {
-            const std::uint32_t rop = r.u32(p);
-            const double x = r.i16(p + 10), y = r.i16(p + 8), w = r.i16(p + 6), h = r.i16(p + 4);
-            patternBlit(rop, x, y, x + w, y + h);
-            break;
-        }
-        case kWmfMoveTo:
-            dc.cp = yx(r, p);
-            break;
-        case kWmfLineTo: {
-            const MetaPoint to = yx(r, p);
-            MetaCommand c = command(MetaCommand::Polyline);
-            c.points = { toPicture(dc.cp), toPicture(to) };
-            dc.cp = to;
-            emit(std::move(c));
-            break;
-        }
-        case kWmfSetWindowOrg:
-            dc.wox = r.i16(p + 2);
-            dc.woy = r.i16(p);
-            break;
-        case kWmfOffsetWindowOrg:
-            dc.wox += r.i16(p + 2);
-            dc.woy += r.i16(p);
-            break;
-        case kWmfSetWindowExt:
-            if (r.i16(p) != 0 && r.i16(p + 2) != 0) {
-                dc.wex = r.i16(p + 2);
-                dc.wey = r.i16(p);
-            }
-            break;
-        case kWmfScaleWindowExt: {
-            const double yDenom = r.i16(p), yNum = r.i16(p + 2), xDenom = r.i16(p + 4), xNum = r.i16(p + 6);
-            if (yDenom != 0 && xDenom != 0 && yNum != 0 && xNum != 0) {
-                dc.wex = dc.wex * xNum / xDenom;
-                dc.wey = dc.wey * yNum / yDenom;
-            }
-            break;
-        }
-        case kWmfSetMapMode:
-            // The frame is the viewport: only the choice between equal and
-            // free units along the axes matters here.
-            if (r.u16(p) == kIsotropic || r.u16(p) == kAnisotropic)
-                setMapMode(r.u16(p));
-            break;
-        case kWmfSetBkMode:
-            dc.opaque = r.u16(p) == 2;
-            break;
-        case kWmfSetPolyFillMode:
-            dc.winding = r.u16(p) == 2;
-            break;
-        case kWmfSetTextAlign:
-            dc.textAlign = r.u16(p);
-            break;
-        case kWmfSetTextColor:
-            dc.textColor = colorRef(r.u32(p));
-            break;
-        case kWmfSetBkColor:
-            dc.bkColor = colorRef(r.u32(p));
-            break;
-        case kWmfSaveDc:
-            save();
-            break;
-        case kWmfRestoreDc:
-            restore(r.i16(p));
-            break;
-        case kWmfCreatePenIndirect: {
-            GdiObject o;
-            o.kind = GdiObject::Pen;
-            o.pen.style = penStyle(r.u16(p));
-            o.pen.width = r.i16(p + 2);
-            o.pen.color = colorRef(r.u32(p + 6));
-            createObject(o);
-            break;
-        }
-        case kWmfCreateBrushIndirect: {
-            GdiObject o;
-            o.kind = GdiObject::Brush;
-            o.brush = brushOf(r.u16(p), r.u32(p + 2));
-            createObject(o);
-            break;
-        }
-        case kWmfCreateFontIndirect: {
-            GdiObject o;
-            o.kind = GdiObject::Font;
-            o.font.height = r.i16(p);
-            o.font.weight = r.i16(p + 8);
-            if (o.font.weight <= 0)
-                o.font.weight = 400;
-            o.font.italic = r.u8(p + 10) != 0;
-            o.font.underline = r.u8(p + 11) != 0;
-            o.font.strikeOut = r.u8(p + 12) != 0;
-            const std::int64_t face = p + 18;
-            o.font.face
-                = ansiToUtf8(r.bytes(face, std::min<std::int64_t>(32, r.size() - std::min(face, r.size()))), true);
-            createObject(o);
-            break;
-        }
-        case kWmfCreatePalette:
-        case kWmfCreatePatternBrush:
-        case kWmfDibCreatePatternBrush:
-        case kWmfCreateRegion: {
-            GdiObject o;
-            o.kind
-                = function == kWmfCreatePalette || function == kWmfCreateRegion ? GdiObject::Other : GdiObject::Brush;
-            o.brush.null = true;
-            createObject(o);
-            break;
-        }
-        case kWmfSelectObject:
-            selectObject(r.u16(p));
-            break;
-        case kWmfDeleteObject:
-            deleteObject(r.u16(p));
-            break;
-        case kWmfTextOut: {
-            const std::uint16_t count = r.u16(p);
-            const std::size_t after = p + 2 + ((std::size_t(count) + 1) & ~std::size_t(1));
-            text(r, yx(r, after), p + 2, count);
-            break;
-        }
-        case kWmfExtTextOut: {
-            const MetaPoint at = yx(r, p);
-            const std::uint16_t count = r.u16(p + 4);
-            const std::uint16_t options = r.u16(p + 6);
-            std::size_t from = p + 8;
-            if (options & 6) { // opaque or clipping rectangle present
-                if (options & 2) {
-                    MetaCommand fill = command(MetaCommand::FillRect);
-                    fill.brush = MetaBrush { false, dc.bkColor };
-                    setBox(fill, r.i16(from), r.i16(from + 2), r.i16(from + 4), r.i16(from + 6));
-                    emit(std::move(fill));
-                }
-                from += 8;
-            }
-            text(r, at, from, count);
-            break;
-        }
-        case kWmfStretchDib:
-            dib(r, p + 22, toPicture({ double(r.i16(p + 20)), double(r.i16(p + 18)) }),
-                toPicture({ double(r.i16(p + 20)) + r.i16(p + 16), double(r.i16(p + 18)) + r.i16(p + 14) }),
-                r.i16(p + 12), r.i16(p + 10), r.i16(p + 8), r.i16(p + 6));
-            break;
-        case kWmfDibStretchBlt:
-            // The form without a bitmap (one word longer than its parameters
-            // need, no DIB) is a pattern fill; it is left out.
-            if (r.size() <= p + 22)
-                break;
-            dib(r, p + 20, toPicture({ double(r.i16(p + 18)), double(r.i16(p + 16)) }),
-                toPicture({ double(r.i16(p + 18)) + r.i16(p + 14), double(r.i16(p + 16)) + r.i16(p + 12) }),
-                r.i16(p + 10), r.i16(p + 8), r.i16(p + 6), r.i16(p + 4));
-            break;
-        case kWmfDibBitBlt:
-            if (r.size() <= p + 18)
-                break;
-            dib(r, p + 16, toPicture({ double(r.i16(p + 14)), double(r.i16(p + 12)) }),
-                toPicture({ double(r.i16(p + 14)) + r.i16(p + 10), double(r.i16(p + 12)) + r.i16(p + 8) }),
-                r.i16(p + 6), r.i16(p + 4), r.i16(p + 10), r.i16(p + 8));
-            break;
-        default: // records that do not draw, or that this picture leaves out
-            break;
-        }
     }
 };
 

@@ -171,6 +171,22 @@ void Player::box(MetaCommand::Kind kind, double l, double t, double r, double b)
     emit(std::move(c));
 }
 
+void Player::roundRect(double l, double t, double r, double b, double cornerW, double cornerH)
+{
+    MetaCommand c = command(MetaCommand::RoundRect);
+    setBox(c, l, t, r, b);
+    c.corner = { tame(std::abs(cornerW * unitX())), tame(std::abs(cornerH * unitY())) };
+    emit(std::move(c));
+}
+
+void Player::lineTo(MetaPoint to)
+{
+    MetaCommand c = command(MetaCommand::Polyline);
+    c.points = { toPicture(dc.cp), toPicture(to) };
+    dc.cp = to;
+    emit(std::move(c));
+}
+
 void Player::setBoxPicture(MetaCommand &c, MetaPoint a, MetaPoint b)
 {
     c.topLeft = { std::min(a.x, b.x), std::min(a.y, b.y) };
@@ -182,10 +198,10 @@ void Player::setBox(MetaCommand &c, double l, double t, double r, double b) cons
     setBoxPicture(c, toPicture({ l, t }), toPicture({ r, b }));
 }
 
-void Player::text(MetaPoint logicalAt, std::string text, bool useCp)
+void Player::text(MetaPoint logicalAt, std::string text)
 {
     MetaCommand c = command(MetaCommand::Text);
-    c.at = toPicture(useCp ? dc.cp : logicalAt);
+    c.at = toPicture(dc.textAlign & kAlignUpdateCp ? dc.cp : logicalAt);
     c.text = std::move(text);
     c.font = dc.font;
     c.font.height = tame(dc.font.height * unitY());

@@ -117,12 +117,19 @@ public:
     void emit(MetaCommand c);
 
     void box(MetaCommand::Kind kind, double l, double t, double r, double b);
+    // A box with corners rounded by ellipses `cornerW` by `cornerH` logical
+    // units.
+    void roundRect(double l, double t, double r, double b, double cornerW, double cornerH);
+    // A line from the current position, which then moves to `to`.
+    void lineTo(MetaPoint to);
     static void setBoxPicture(MetaCommand &c, MetaPoint a, MetaPoint b);
     void setBox(MetaCommand &c, double l, double t, double r, double b) const;
     // A block transfer without a source over the logical box.
     void patternBlit(std::uint32_t rop, double l, double t, double r, double b);
 
-    void text(MetaPoint logicalAt, std::string text, bool useCp);
+    // At `logicalAt`, or at the current position when the text alignment
+    // says so.
+    void text(MetaPoint logicalAt, std::string text);
     // A DIB (header and colours, then pixels) shown in the box from destA
     // to destB, the source rectangle counted from its top-left.
     void bitmap(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits, MetaPoint destA,
