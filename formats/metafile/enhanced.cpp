@@ -128,39 +128,10 @@ public:
     void play(const ByteView &file)
     {
         const ByteView head = file.view(0, file.u32(4));
-        // Picture size from the frame (hundredths of a millimetre) at 96
-        // pixels per inch; the bounds (device pixels) when the frame is
-        // empty.
-        const std::int64_t bl = head.i32(8), bt = head.i32(12), br = head.i32(16), bb = head.i32(20);
-        const std::int64_t fl = head.i32(24), ft = head.i32(28), fr = head.i32(32), fb = head.i32(36);
-        const std::int64_t devCx = head.i32(72), devCy = head.i32(76), mmCx = head.i32(80), mmCy = head.i32(84);
-        std::int64_t w = ((fr - fl) * 96 + 1270) / 2540;
-        std::int64_t h = ((fb - ft) * 96 + 1270) / 2540;
-        const bool deviceKnown = devCx > 0 && devCy > 0 && mmCx > 0 && mmCy > 0;
-        if (w > 0 && h > 0 && deviceKnown) {
-            devPxPerMmX = double(devCx) / double(mmCx);
-            devPxPerMmY = double(devCy) / double(mmCy);
-            devX0 = fl / 100.0 * devPxPerMmX;
-            devY0 = ft / 100.0 * devPxPerMmY;
-            const double fw = (fr - fl) / 100.0 * devPxPerMmX;
-            const double fh = (fb - ft) / 100.0 * devPxPerMmY;
-            devSx = double(w) / fw;
-            devSy = double(h) / fh;
-        } else {
-            w = br - bl + 1;
-            h = bb - bt + 1;
-            if (w <= 0 || h <= 0)
-                invalid();
-            devX0 = double(bl);
-            devY0 = double(bt);
-        }
-        checkPictureSize(w, h);
-        out.width = static_cast<int>(w);
-        out.height = static_cast<int>(h);
-
+        pictureFrame(head);
         resizeObjectTable(head.u16(56));
-        dc.font = defaultFont();
-        useWorld = true;
+        state.font = defaultFont();
+        applyWorldTransform = true;
 
         std::int64_t at = 0;
         while (at < file.size()) {
@@ -180,6 +151,48 @@ public:
     }
 
 private:
+    struct Edges {
+        std::int64_t left, top, right, bottom;
+    };
+    static Edges edges(const ByteView &r, std::int64_t at)
+    {
+        return { r.i32(at), r.i32(at + 4), r.i32(at + 8), r.i32(at + 12) };
+    }
+
+    // The picture's size from the frame (hundredths of a millimetre) at 96
+    // pixels per inch, and the device pixels mapped onto it; the bounds
+    // (device pixels) when the frame is empty or the device unknown.
+    void pictureFrame(const ByteView &head)
+    {
+        const Edges bounds = edges(head, 8);
+        const Edges frame = edges(head, 24);
+        const std::int64_t devicePxW = head.i32(72), devicePxH = head.i32(76);
+        const std::int64_t deviceMmW = head.i32(80), deviceMmH = head.i32(84);
+        std::int64_t w = ((frame.right - frame.left) * 96 + 1270) / 2540;
+        std::int64_t h = ((frame.bottom - frame.top) * 96 + 1270) / 2540;
+        const bool deviceKnown = devicePxW > 0 && devicePxH > 0 && deviceMmW > 0 && deviceMmH > 0;
+        if (w > 0 && h > 0 && deviceKnown) {
+            devicePixelsPerMmX = double(devicePxW) / double(deviceMmW);
+            devicePixelsPerMmY = double(devicePxH) / double(deviceMmH);
+            deviceLeft = frame.left / 100.0 * devicePixelsPerMmX;
+            deviceTop = frame.top / 100.0 * devicePixelsPerMmY;
+            const double frameDeviceW = (frame.right - frame.left) / 100.0 * devicePixelsPerMmX;
+            const double frameDeviceH = (frame.bottom - frame.top) / 100.0 * devicePixelsPerMmY;
+            pictureScaleX = double(w) / frameDeviceW;
+            pictureScaleY = double(h) / frameDeviceH;
+        } else {
+            w = bounds.right - bounds.left + 1;
+            h = bounds.bottom - bounds.top + 1;
+            if (w <= 0 || h <= 0)
+                invalid();
+            deviceLeft = double(bounds.left);
+            deviceTop = double(bounds.top);
+        }
+        checkPictureSize(w, h);
+        out.width = static_cast<int>(w);
+        out.height = static_cast<int>(h);
+    }
+
     using Family = bool (EmfPlayer::*)(std::uint32_t type, const ByteView &r);
 
     // Each family plays the records it knows and tells whether it knew
@@ -239,7 +252,7 @@ private:
             roundRect(r.i32(8), r.i32(12), r.i32(16), r.i32(20), r.i32(24), r.i32(28));
             return true;
         case kMoveToEx:
-            dc.cp = point32(r, 8);
+            state.currentPosition = point32(r, 8);
             return true;
         case kLineTo:
             lineTo(point32(r, 8));
@@ -249,16 +262,16 @@ private:
         }
     }
 
-    void poly(const ByteView &r, MetaCommand::Kind kind, bool small, bool fromCp)
+    void poly(const ByteView &r, MetaCommand::Kind kind, bool small, bool fromCurrentPosition)
     {
         const std::uint32_t count = r.u32(24);
         MetaCommand c = command(kind);
-        if (fromCp)
-            c.points.push_back(toPicture(dc.cp));
+        if (fromCurrentPosition)
+            c.points.push_back(toPicture(state.currentPosition));
         auto pts = points(r, 28, count, small);
         c.points.insert(c.points.end(), pts.begin(), pts.end());
-        if (count > 0 && fromCp)
-            dc.cp = lastPoint;
+        if (count > 0 && fromCurrentPosition)
+            state.currentPosition = lastPoint;
         if (kind == MetaCommand::Bezier) {
             // A start point, then three points a curve; stray ones are dropped.
             if (c.points.size() < 4)
@@ -296,25 +309,25 @@ private:
     {
         switch (type) {
         case kSetBkMode:
-            dc.opaque = r.u32(8) == 2;
+            state.opaque = r.u32(8) == 2;
             return true;
         case kSetPolyFillMode:
-            dc.winding = r.u32(8) == 2;
+            state.winding = r.u32(8) == 2;
             return true;
         case kSetTextAlign:
-            dc.textAlign = r.u32(8);
+            state.textAlign = r.u32(8);
             return true;
         case kSetTextColor:
-            dc.textColor = colorRef(r.u32(8));
+            state.textColor = colorRef(r.u32(8));
             return true;
         case kSetBkColor:
-            dc.bkColor = colorRef(r.u32(8));
+            state.backgroundColor = colorRef(r.u32(8));
             return true;
         case kSaveDc:
-            save();
+            saveState();
             return true;
         case kRestoreDc:
-            restore(r.i32(8));
+            restoreState(r.i32(8));
             return true;
         default:
             return false;
@@ -328,23 +341,23 @@ private:
         switch (type) {
         case kSetWindowExtEx:
             if (r.i32(8) != 0 && r.i32(12) != 0) {
-                dc.wex = r.i32(8);
-                dc.wey = r.i32(12);
+                state.windowExtent.x = r.i32(8);
+                state.windowExtent.y = r.i32(12);
             }
             return true;
         case kSetWindowOrgEx:
-            dc.wox = r.i32(8);
-            dc.woy = r.i32(12);
+            state.windowOrigin.x = r.i32(8);
+            state.windowOrigin.y = r.i32(12);
             return true;
         case kSetViewportExtEx:
             if (r.i32(8) != 0 && r.i32(12) != 0) {
-                dc.vex = r.i32(8);
-                dc.vey = r.i32(12);
+                state.viewportExtent.x = r.i32(8);
+                state.viewportExtent.y = r.i32(12);
             }
             return true;
         case kSetViewportOrgEx:
-            dc.vox = r.i32(8);
-            dc.voy = r.i32(12);
+            state.viewportOrigin.x = r.i32(8);
+            state.viewportOrigin.y = r.i32(12);
             return true;
         case kSetMapMode:
             setMapMode(r.u32(8));
@@ -369,13 +382,13 @@ private:
                 return;
         const std::uint32_t mode = modify ? r.u32(32) : 4;
         if (mode == 1)
-            dc.world = Xform {};
+            state.world = Xform {};
         else if (mode == 2)
-            dc.world = x.times(dc.world);
+            state.world = x.times(state.world);
         else if (mode == 3)
-            dc.world = dc.world.times(x);
+            state.world = state.world.times(x);
         else if (mode == 4)
-            dc.world = x;
+            state.world = x;
     }
 
     // Pens, brushes and fonts: made into the object table, selected from
@@ -479,7 +492,7 @@ private:
         const auto bytes = r.bytes(offString, std::uint64_t(chars) * (wide ? 2 : 1));
         if (options & 2) { // the opaque rectangle, filled with the background colour
             MetaCommand fill = command(MetaCommand::FillRect);
-            fill.brush = MetaBrush { false, dc.bkColor };
+            fill.brush = MetaBrush { false, state.backgroundColor };
             setBox(fill, r.i32(56), r.i32(60), r.i32(64), r.i32(68));
             if (fill.bottomRight.x > fill.topLeft.x && fill.bottomRight.y > fill.topLeft.y)
                 emit(std::move(fill));

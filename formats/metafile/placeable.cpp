@@ -73,14 +73,14 @@ public:
 
         // The bounding box fills the picture; the file's own window records
         // may change that mapping, the viewport stays the picture.
-        dc.mapMode = kAnisotropic;
-        dc.wox = double(left);
-        dc.woy = double(top);
-        dc.wex = double(right - left);
-        dc.wey = double(bottom - top);
-        dc.vex = double(w);
-        dc.vey = double(h);
-        dc.font = defaultFont();
+        state.mapMode = kAnisotropic;
+        state.windowOrigin.x = double(left);
+        state.windowOrigin.y = double(top);
+        state.windowExtent.x = double(right - left);
+        state.windowExtent.y = double(bottom - top);
+        state.viewportExtent.x = double(w);
+        state.viewportExtent.y = double(h);
+        state.font = defaultFont();
 
         std::int64_t at = 22 + 18;
         while (at < file.size()) {
@@ -100,100 +100,103 @@ public:
     }
 
 private:
-    using Family = bool (WmfPlayer::*)(std::uint16_t function, const ByteView &r);
+    using Family = bool (WmfPlayer::*)(std::uint16_t function, const ByteView &params);
 
-    static constexpr std::int64_t p = 6; // where a record's parameters start
-
-    // Each family plays the records it knows and tells whether it knew
-    // this one; the records none knows do not draw, or draw what this
-    // picture leaves out.
+    // Each family plays the records it knows from their parameters (the
+    // record after its size and function) and tells whether it knew this
+    // one; the records none knows do not draw, or draw what this picture
+    // leaves out.
     void record(std::uint16_t function, const ByteView &r)
     {
+        const ByteView params = r.view(6, r.size() - 6);
         static constexpr Family kFamilies[] = { &WmfPlayer::shapeRecord, &WmfPlayer::stateRecord,
             &WmfPlayer::mappingRecord, &WmfPlayer::objectRecord, &WmfPlayer::textRecord, &WmfPlayer::bitmapRecord };
         for (Family family : kFamilies)
-            if ((this->*family)(function, r))
+            if ((this->*family)(function, params))
                 return;
     }
 
-    MetaPoint yx(const ByteView &r, std::int64_t at) const { return { double(r.i16(at + 2)), double(r.i16(at)) }; }
+    MetaPoint pointYX(const ByteView &params, std::int64_t at) const
+    {
+        return { double(params.i16(at + 2)), double(params.i16(at)) };
+    }
 
     // Lines, polygons, boxes and the current position. Box records list
     // bottom, right, top, left.
-    bool shapeRecord(std::uint16_t function, const ByteView &r)
+    bool shapeRecord(std::uint16_t function, const ByteView &params)
     {
         switch (function) {
         case kWmfPolygon:
         case kWmfPolyline: {
             MetaCommand c = command(function == kWmfPolygon ? MetaCommand::Polygon : MetaCommand::Polyline);
-            c.points = points(r, p + 2, r.u16(p), true);
+            c.points = points(params, 2, params.u16(0), true);
             if (c.points.size() >= 2)
                 emit(std::move(c));
             return true;
         }
         case kWmfPolyPolygon:
-            polyPolygon(r);
+            polyPolygon(params);
             return true;
         case kWmfRectangle:
         case kWmfEllipse:
-            box(function == kWmfRectangle ? MetaCommand::Rectangle : MetaCommand::Ellipse, r.i16(p + 6), r.i16(p + 4),
-                r.i16(p + 2), r.i16(p));
+            box(function == kWmfRectangle ? MetaCommand::Rectangle : MetaCommand::Ellipse, params.i16(6), params.i16(4),
+                params.i16(2), params.i16(0));
             return true;
         case kWmfRoundRect:
-            roundRect(r.i16(p + 10), r.i16(p + 8), r.i16(p + 6), r.i16(p + 4), r.i16(p + 2), r.i16(p));
+            roundRect(params.i16(10), params.i16(8), params.i16(6), params.i16(4), params.i16(2), params.i16(0));
             return true;
         case kWmfMoveTo:
-            dc.cp = yx(r, p);
+            state.currentPosition = pointYX(params, 0);
             return true;
         case kWmfLineTo:
-            lineTo(yx(r, p));
+            lineTo(pointYX(params, 0));
             return true;
         default:
             return false;
         }
     }
 
-    void polyPolygon(const ByteView &r)
+    void polyPolygon(const ByteView &params)
     {
-        const std::uint16_t polys = r.u16(p);
-        if (!r.has(p + 2, std::uint64_t(polys) * 2))
+        const std::uint16_t polys = params.u16(0);
+        if (!params.has(2, std::uint64_t(polys) * 2))
             invalid();
         MetaCommand c = command(MetaCommand::PolyPolygon);
         std::uint64_t total = 0;
         for (std::uint16_t i = 0; i < polys; ++i) {
-            const std::uint16_t n = r.u16(p + 2 + 2 * std::size_t(i));
+            const std::uint16_t n = params.u16(2 + 2 * std::size_t(i));
             c.counts.push_back(n);
             total += n;
         }
-        c.points = points(r, p + 2 + 2 * std::size_t(polys), total, true);
+        c.points = points(params, 2 + 2 * std::size_t(polys), total, true);
         if (!c.points.empty())
             emit(std::move(c));
     }
 
     // The drawing attributes, and saving and restoring them.
-    bool stateRecord(std::uint16_t function, const ByteView &r)
+    bool stateRecord(std::uint16_t function, const ByteView &params)
     {
         switch (function) {
         case kWmfSetBkMode:
-            dc.opaque = r.u16(p) == 2;
+            state.opaque = params.u16(0) == 2;
             return true;
         case kWmfSetPolyFillMode:
-            dc.winding = r.u16(p) == 2;
+            state.winding = params.u16(0) == 2;
             return true;
         case kWmfSetTextAlign:
-            dc.textAlign = r.u16(p);
+            state.textAlign = params.u16(0);
             return true;
         case kWmfSetTextColor:
-            dc.textColor = colorRef(r.u32(p));
+            state.textColor = colorRef(params.u32(0));
             return true;
         case kWmfSetBkColor:
-            dc.bkColor = colorRef(r.u32(p));
+            state.backgroundColor = colorRef(params.u32(0));
             return true;
         case kWmfSaveDc:
-            save();
+            saveState();
             return true;
         case kWmfRestoreDc:
-            restore(r.i16(p));
+            restoreState(params.i16(0));
             return true;
         default:
             return false;
@@ -201,36 +204,36 @@ private:
     }
 
     // The window onto the picture and the mapping mode.
-    bool mappingRecord(std::uint16_t function, const ByteView &r)
+    bool mappingRecord(std::uint16_t function, const ByteView &params)
     {
         switch (function) {
         case kWmfSetWindowOrg:
-            dc.wox = r.i16(p + 2);
-            dc.woy = r.i16(p);
+            state.windowOrigin.x = params.i16(2);
+            state.windowOrigin.y = params.i16(0);
             return true;
         case kWmfOffsetWindowOrg:
-            dc.wox += r.i16(p + 2);
-            dc.woy += r.i16(p);
+            state.windowOrigin.x += params.i16(2);
+            state.windowOrigin.y += params.i16(0);
             return true;
         case kWmfSetWindowExt:
-            if (r.i16(p) != 0 && r.i16(p + 2) != 0) {
-                dc.wex = r.i16(p + 2);
-                dc.wey = r.i16(p);
+            if (params.i16(0) != 0 && params.i16(2) != 0) {
+                state.windowExtent.x = params.i16(2);
+                state.windowExtent.y = params.i16(0);
             }
             return true;
         case kWmfScaleWindowExt: {
-            const double yDenom = r.i16(p), yNum = r.i16(p + 2), xDenom = r.i16(p + 4), xNum = r.i16(p + 6);
+            const double yDenom = params.i16(0), yNum = params.i16(2), xDenom = params.i16(4), xNum = params.i16(6);
             if (yDenom != 0 && xDenom != 0 && yNum != 0 && xNum != 0) {
-                dc.wex = dc.wex * xNum / xDenom;
-                dc.wey = dc.wey * yNum / yDenom;
+                state.windowExtent.x = state.windowExtent.x * xNum / xDenom;
+                state.windowExtent.y = state.windowExtent.y * yNum / yDenom;
             }
             return true;
         }
         case kWmfSetMapMode:
             // The frame is the viewport: only the choice between equal and
             // free units along the axes matters here.
-            if (r.u16(p) == kIsotropic || r.u16(p) == kAnisotropic)
-                setMapMode(r.u16(p));
+            if (params.u16(0) == kIsotropic || params.u16(0) == kAnisotropic)
+                setMapMode(params.u16(0));
             return true;
         default:
             return false;
@@ -239,23 +242,23 @@ private:
 
     // Pens, brushes, fonts and the objects that only take a slot: made into
     // the object table, selected from it, deleted.
-    bool objectRecord(std::uint16_t function, const ByteView &r)
+    bool objectRecord(std::uint16_t function, const ByteView &params)
     {
         GdiObject o;
         switch (function) {
         case kWmfCreatePenIndirect:
             o.kind = GdiObject::Pen;
-            o.pen.style = penStyle(r.u16(p));
-            o.pen.width = r.i16(p + 2);
-            o.pen.color = colorRef(r.u32(p + 6));
+            o.pen.style = penStyle(params.u16(0));
+            o.pen.width = params.i16(2);
+            o.pen.color = colorRef(params.u32(6));
             break;
         case kWmfCreateBrushIndirect:
             o.kind = GdiObject::Brush;
-            o.brush = brushOf(r.u16(p), r.u32(p + 2));
+            o.brush = brushOf(params.u16(0), params.u32(2));
             break;
         case kWmfCreateFontIndirect:
             o.kind = GdiObject::Font;
-            o.font = logFont(r);
+            o.font = logFont(params);
             break;
         case kWmfCreatePalette:
         case kWmfCreateRegion:
@@ -268,10 +271,10 @@ private:
             o.brush.null = true;
             break;
         case kWmfSelectObject:
-            selectObject(r.u16(p));
+            selectObject(params.u16(0));
             return true;
         case kWmfDeleteObject:
-            deleteObject(r.u16(p));
+            deleteObject(params.u16(0));
             return true;
         default:
             return false;
@@ -280,45 +283,46 @@ private:
         return true;
     }
 
-    static MetaFont logFont(const ByteView &r)
+    static MetaFont logFont(const ByteView &params)
     {
         MetaFont f;
-        f.height = r.i16(p);
-        f.weight = r.i16(p + 8);
+        f.height = params.i16(0);
+        f.weight = params.i16(8);
         if (f.weight <= 0)
             f.weight = 400;
-        f.italic = r.u8(p + 10) != 0;
-        f.underline = r.u8(p + 11) != 0;
-        f.strikeOut = r.u8(p + 12) != 0;
-        const std::int64_t face = p + 18;
-        f.face = ansiToUtf8(r.bytes(face, std::min<std::int64_t>(32, r.size() - std::min(face, r.size()))), true);
+        f.italic = params.u8(10) != 0;
+        f.underline = params.u8(11) != 0;
+        f.strikeOut = params.u8(12) != 0;
+        const std::int64_t face = 18;
+        f.face = ansiToUtf8(
+            params.bytes(face, std::min<std::int64_t>(32, params.size() - std::min(face, params.size()))), true);
         return f;
     }
 
-    bool textRecord(std::uint16_t function, const ByteView &r)
+    bool textRecord(std::uint16_t function, const ByteView &params)
     {
         switch (function) {
         case kWmfTextOut: {
-            const std::uint16_t count = r.u16(p);
-            const std::size_t after = p + 2 + ((std::size_t(count) + 1) & ~std::size_t(1));
-            ansiText(r, yx(r, after), p + 2, count);
+            const std::uint16_t count = params.u16(0);
+            const std::size_t after = 2 + ((std::size_t(count) + 1) & ~std::size_t(1));
+            ansiText(params, pointYX(params, after), 2, count);
             return true;
         }
         case kWmfExtTextOut: {
-            const MetaPoint at = yx(r, p);
-            const std::uint16_t count = r.u16(p + 4);
-            const std::uint16_t options = r.u16(p + 6);
-            std::size_t from = p + 8;
+            const MetaPoint at = pointYX(params, 0);
+            const std::uint16_t count = params.u16(4);
+            const std::uint16_t options = params.u16(6);
+            std::size_t from = 8;
             if (options & 6) { // opaque or clipping rectangle present
                 if (options & 2) {
                     MetaCommand fill = command(MetaCommand::FillRect);
-                    fill.brush = MetaBrush { false, dc.bkColor };
-                    setBox(fill, r.i16(from), r.i16(from + 2), r.i16(from + 4), r.i16(from + 6));
+                    fill.brush = MetaBrush { false, state.backgroundColor };
+                    setBox(fill, params.i16(from), params.i16(from + 2), params.i16(from + 4), params.i16(from + 6));
                     emit(std::move(fill));
                 }
                 from += 8;
             }
-            ansiText(r, at, from, count);
+            ansiText(params, at, from, count);
             return true;
         }
         default:
@@ -326,42 +330,42 @@ private:
         }
     }
 
-    void ansiText(const ByteView &r, MetaPoint at, std::size_t from, std::uint16_t count)
+    void ansiText(const ByteView &params, MetaPoint at, std::size_t from, std::uint16_t count)
     {
         if (count > 0)
-            text(at, ansiToUtf8(r.bytes(from, count), false));
+            text(at, ansiToUtf8(params.bytes(from, count), false));
     }
 
     // Block transfers: a DIB into a box, or a fill with no source.
-    bool bitmapRecord(std::uint16_t function, const ByteView &r)
+    bool bitmapRecord(std::uint16_t function, const ByteView &params)
     {
         switch (function) {
         case kWmfPatBlt: {
-            const std::uint32_t rop = r.u32(p);
-            const double x = r.i16(p + 10), y = r.i16(p + 8), w = r.i16(p + 6), h = r.i16(p + 4);
+            const std::uint32_t rop = params.u32(0);
+            const double x = params.i16(10), y = params.i16(8), w = params.i16(6), h = params.i16(4);
             patternBlit(rop, x, y, x + w, y + h);
             return true;
         }
         case kWmfStretchDib:
-            dib(r, p + 22, toPicture({ double(r.i16(p + 20)), double(r.i16(p + 18)) }),
-                toPicture({ double(r.i16(p + 20)) + r.i16(p + 16), double(r.i16(p + 18)) + r.i16(p + 14) }),
-                r.i16(p + 12), r.i16(p + 10), r.i16(p + 8), r.i16(p + 6));
+            dib(params, 22, toPicture({ double(params.i16(20)), double(params.i16(18)) }),
+                toPicture({ double(params.i16(20)) + params.i16(16), double(params.i16(18)) + params.i16(14) }),
+                params.i16(12), params.i16(10), params.i16(8), params.i16(6));
             return true;
         case kWmfDibStretchBlt:
             // The form without a bitmap (one word longer than its parameters
             // need, no DIB) is a pattern fill; it is left out.
-            if (r.size() <= p + 22)
+            if (params.size() <= 22)
                 return true;
-            dib(r, p + 20, toPicture({ double(r.i16(p + 18)), double(r.i16(p + 16)) }),
-                toPicture({ double(r.i16(p + 18)) + r.i16(p + 14), double(r.i16(p + 16)) + r.i16(p + 12) }),
-                r.i16(p + 10), r.i16(p + 8), r.i16(p + 6), r.i16(p + 4));
+            dib(params, 20, toPicture({ double(params.i16(18)), double(params.i16(16)) }),
+                toPicture({ double(params.i16(18)) + params.i16(14), double(params.i16(16)) + params.i16(12) }),
+                params.i16(10), params.i16(8), params.i16(6), params.i16(4));
             return true;
         case kWmfDibBitBlt:
-            if (r.size() <= p + 18)
+            if (params.size() <= 18)
                 return true;
-            dib(r, p + 16, toPicture({ double(r.i16(p + 14)), double(r.i16(p + 12)) }),
-                toPicture({ double(r.i16(p + 14)) + r.i16(p + 10), double(r.i16(p + 12)) + r.i16(p + 8) }),
-                r.i16(p + 6), r.i16(p + 4), r.i16(p + 10), r.i16(p + 8));
+            dib(params, 16, toPicture({ double(params.i16(14)), double(params.i16(12)) }),
+                toPicture({ double(params.i16(14)) + params.i16(10), double(params.i16(12)) + params.i16(8) }),
+                params.i16(6), params.i16(4), params.i16(10), params.i16(8));
             return true;
         default:
             return false;
@@ -369,9 +373,9 @@ private:
     }
 
     // A DIB as the rest of the record: header, colours, pixels.
-    void dib(const ByteView &r, std::int64_t at, MetaPoint destA, MetaPoint destB, int sx, int sy, int sw, int sh)
+    void dib(const ByteView &params, std::int64_t at, MetaPoint destA, MetaPoint destB, int sx, int sy, int sw, int sh)
     {
-        const ByteView d = r.view(at, r.size() - std::min(at, r.size()));
+        const ByteView d = params.view(at, params.size() - std::min(at, params.size()));
         const std::uint32_t header = d.u32(0);
         std::uint64_t colours = 0;
         std::uint64_t entry = 4;
@@ -393,7 +397,7 @@ private:
         const std::uint64_t offBits = header + masks + colours * entry;
         if (offBits > std::uint64_t(d.size()))
             invalid();
-        const auto all = r.bytes(at, d.size());
+        const auto all = params.bytes(at, d.size());
         bitmap(all.first(static_cast<std::size_t>(offBits)), all.subspan(static_cast<std::size_t>(offBits)), destA,
             destB, sx, sy, sw, sh);
     }

@@ -22,7 +22,7 @@ void invalid()
     throw vcl::EInvalidGraphic::invalidMetafile();
 }
 
-double tame(double v)
+double clampToPaintable(double v)
 {
     if (!std::isfinite(v))
         return 0;
@@ -118,12 +118,12 @@ void Player::takePoints(std::uint64_t n)
 
 MetaPoint Player::toPicture(MetaPoint logical) const
 {
-    const MetaPoint p = useWorld ? dc.world.apply(logical) : logical;
+    const MetaPoint p = applyWorldTransform ? state.world.apply(logical) : logical;
     double sx = 1, sy = 1;
-    scales(sx, sy);
-    const double dx = (p.x - dc.wox) * sx + dc.vox;
-    const double dy = (p.y - dc.woy) * sy + dc.voy;
-    return { tame((dx - devX0) * devSx), tame((dy - devY0) * devSy) };
+    logicalToDeviceScale(sx, sy);
+    const double dx = (p.x - state.windowOrigin.x) * sx + state.viewportOrigin.x;
+    const double dy = (p.y - state.windowOrigin.y) * sy + state.viewportOrigin.y;
+    return { clampToPaintable((dx - deviceLeft) * pictureScaleX), clampToPaintable((dy - deviceTop) * pictureScaleY) };
 }
 
 std::vector<MetaPoint> Player::points(const ByteView &r, std::int64_t at, std::uint64_t count, bool small)
@@ -147,10 +147,10 @@ MetaCommand Player::command(MetaCommand::Kind kind) const
 {
     MetaCommand c;
     c.kind = kind;
-    c.pen = dc.pen;
-    c.pen.width = tame(std::abs(c.pen.width) * unitX());
-    c.brush = dc.brush;
-    c.winding = dc.winding;
+    c.pen = state.pen;
+    c.pen.width = clampToPaintable(std::abs(c.pen.width) * pixelsPerUnitX());
+    c.brush = state.brush;
+    c.winding = state.winding;
     return c;
 }
 
@@ -175,15 +175,16 @@ void Player::roundRect(double l, double t, double r, double b, double cornerW, d
 {
     MetaCommand c = command(MetaCommand::RoundRect);
     setBox(c, l, t, r, b);
-    c.corner = { tame(std::abs(cornerW * unitX())), tame(std::abs(cornerH * unitY())) };
+    c.corner = { clampToPaintable(std::abs(cornerW * pixelsPerUnitX())),
+        clampToPaintable(std::abs(cornerH * pixelsPerUnitY())) };
     emit(std::move(c));
 }
 
 void Player::lineTo(MetaPoint to)
 {
     MetaCommand c = command(MetaCommand::Polyline);
-    c.points = { toPicture(dc.cp), toPicture(to) };
-    dc.cp = to;
+    c.points = { toPicture(state.currentPosition), toPicture(to) };
+    state.currentPosition = to;
     emit(std::move(c));
 }
 
@@ -201,14 +202,14 @@ void Player::setBox(MetaCommand &c, double l, double t, double r, double b) cons
 void Player::text(MetaPoint logicalAt, std::string text)
 {
     MetaCommand c = command(MetaCommand::Text);
-    c.at = toPicture(dc.textAlign & kAlignUpdateCp ? dc.cp : logicalAt);
+    c.at = toPicture(state.textAlign & kAlignUpdateCp ? state.currentPosition : logicalAt);
     c.text = std::move(text);
-    c.font = dc.font;
-    c.font.height = tame(dc.font.height * unitY());
-    c.textColor = dc.textColor;
-    c.textAlign = dc.textAlign;
-    c.opaque = dc.opaque;
-    c.bkColor = dc.bkColor;
+    c.font = state.font;
+    c.font.height = clampToPaintable(state.font.height * pixelsPerUnitY());
+    c.textColor = state.textColor;
+    c.textAlign = state.textAlign;
+    c.opaque = state.opaque;
+    c.bkColor = state.backgroundColor;
     emit(std::move(c));
 }
 
@@ -264,20 +265,20 @@ void Player::bitmap(std::span<const std::uint8_t> info, std::span<const std::uin
     emit(std::move(c));
 }
 
-void Player::save()
+void Player::saveState()
 {
     if (saved_.size() >= kMaxSavedStates)
         invalid();
-    saved_.push_back(dc);
+    saved_.push_back(state);
 }
 
-void Player::restore(std::int64_t which)
+void Player::restoreState(std::int64_t which)
 {
     const std::int64_t depth = static_cast<std::int64_t>(saved_.size());
     const std::int64_t target = which < 0 ? depth + which : which - 1;
     if (which == 0 || target < 0 || target >= depth)
         return;
-    dc = saved_[static_cast<std::size_t>(target)];
+    state = saved_[static_cast<std::size_t>(target)];
     saved_.resize(static_cast<std::size_t>(target));
 }
 
@@ -285,13 +286,13 @@ void Player::select(const GdiObject &o)
 {
     switch (o.kind) {
     case GdiObject::Pen:
-        dc.pen = o.pen;
+        state.pen = o.pen;
         break;
     case GdiObject::Brush:
-        dc.brush = o.brush;
+        state.brush = o.brush;
         break;
     case GdiObject::Font:
-        dc.font = o.font;
+        state.font = o.font;
         break;
     default:
         break;
@@ -301,7 +302,7 @@ void Player::select(const GdiObject &o)
 void Player::setMapMode(std::uint32_t mode)
 {
     if (mode >= kText && mode <= kAnisotropic)
-        dc.mapMode = static_cast<int>(mode);
+        state.mapMode = static_cast<int>(mode);
 }
 
 void Player::resizeObjectTable(std::size_t slots)
@@ -342,17 +343,17 @@ void Player::selectObject(std::uint32_t handle)
         select(objects_[handle]);
 }
 
-void Player::scales(double &sx, double &sy) const
+void Player::logicalToDeviceScale(double &sx, double &sy) const
 {
-    switch (dc.mapMode) {
+    switch (state.mapMode) {
     case kAnisotropic:
-        sx = dc.vex / dc.wex;
-        sy = dc.vey / dc.wey;
+        sx = state.viewportExtent.x / state.windowExtent.x;
+        sy = state.viewportExtent.y / state.windowExtent.y;
         break;
     case kIsotropic: {
         // Equal units both ways: the smaller scale wins, signs kept.
-        sx = dc.vex / dc.wex;
-        sy = dc.vey / dc.wey;
+        sx = state.viewportExtent.x / state.windowExtent.x;
+        sy = state.viewportExtent.y / state.windowExtent.y;
         const double m = std::min(std::abs(sx), std::abs(sy));
         sx = std::copysign(m, sx);
         sy = std::copysign(m, sy);
@@ -364,9 +365,9 @@ void Player::scales(double &sx, double &sy) const
     case kHiEnglish:
     case kTwips: {
         static constexpr double mm[] = { 0.1, 0.01, 0.254, 0.0254, 25.4 / 1440 };
-        const double unit = mm[dc.mapMode - kLoMetric];
-        sx = unit * devPxPerMmX;
-        sy = -unit * devPxPerMmY; // y grows upwards
+        const double unit = mm[state.mapMode - kLoMetric];
+        sx = unit * devicePixelsPerMmX;
+        sy = -unit * devicePixelsPerMmY; // y grows upwards
         break;
     }
     default:

@@ -26,9 +26,10 @@ inline ByteView viewOf(std::span<const std::uint8_t> bytes)
     return ByteView(bytes, invalid);
 }
 
-// Coordinates a sane picture never leaves; keeps the painter's numbers
-// finite whatever the file's transforms multiply.
-double tame(double v);
+// `v` within the coordinates a sane picture never leaves, 0 when it is not
+// finite: keeps the painter's numbers finite whatever the file's transforms
+// multiply.
+double clampToPaintable(double v);
 
 // Text as the records store it, as UTF-8: `chars` UTF-16 units, or
 // code-page bytes; optionally up to the first NUL.
@@ -64,20 +65,23 @@ struct Xform {
 enum MapMode { kText = 1, kLoMetric, kHiMetric, kLoEnglish, kHiEnglish, kTwips, kIsotropic, kAnisotropic };
 
 // The drawing state that SaveDC keeps and RestoreDC brings back.
-struct Dc {
+struct DrawingState {
     int mapMode = kText;
-    double wox = 0, woy = 0, wex = 1, wey = 1;
-    double vox = 0, voy = 0, vex = 1, vey = 1;
+    // The window (logical units) mapped onto the viewport (device pixels).
+    MetaPoint windowOrigin;
+    MetaPoint windowExtent { 1, 1 };
+    MetaPoint viewportOrigin;
+    MetaPoint viewportExtent { 1, 1 };
     Xform world;
     MetaPen pen;
     MetaBrush brush;
     MetaFont font;
     std::uint32_t textColor = 0;
-    std::uint32_t bkColor = 0xFFFFFF;
-    bool opaque = true;
+    std::uint32_t backgroundColor = 0xFFFFFF;
+    bool opaque = true; // background filled behind text and dashes
     bool winding = false;
     std::uint32_t textAlign = 0;
-    MetaPoint cp; // current position, logical
+    MetaPoint currentPosition; // logical
 };
 
 struct GdiObject {
@@ -92,11 +96,15 @@ struct GdiObject {
 class Player {
 public:
     Metafile out;
-    Dc dc;
-    // Device pixels to picture pixels.
-    double devX0 = 0, devY0 = 0, devSx = 1, devSy = 1;
-    double devPxPerMmX = 96 / 25.4, devPxPerMmY = 96 / 25.4;
-    bool useWorld = false;
+    DrawingState state;
+    // Device pixels to picture pixels: the device pixel at the picture's
+    // top-left, and picture pixels per device pixel.
+    double deviceLeft = 0, deviceTop = 0;
+    double pictureScaleX = 1, pictureScaleY = 1;
+    // The device's size, for the mapping modes in physical units.
+    double devicePixelsPerMmX = 96 / 25.4, devicePixelsPerMmY = 96 / 25.4;
+    // The world transform (enhanced metafiles) applies before the window.
+    bool applyWorldTransform = false;
 
     void countRecord();
     void takePoints(std::uint64_t n);
@@ -108,8 +116,8 @@ public:
     MetaPoint lastPoint; // logical
     // Picture pixels per logical unit along x and y (lengths such as pen
     // widths and font heights).
-    double unitX() const { return length(1, 0); }
-    double unitY() const { return length(0, 1); }
+    double pixelsPerUnitX() const { return length(1, 0); }
+    double pixelsPerUnitY() const { return length(0, 1); }
 
     // A command with the pen, brush and fill rule of this moment.
     MetaCommand command(MetaCommand::Kind kind) const;
@@ -135,9 +143,9 @@ public:
     void bitmap(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits, MetaPoint destA,
         MetaPoint destB, int srcX, int srcY, int srcW, int srcH);
 
-    void save();
+    void saveState();
     // Negative: that many states back; positive: the n-th state saved.
-    void restore(std::int64_t which);
+    void restoreState(std::int64_t which);
     void select(const GdiObject &o);
     void setMapMode(std::uint32_t mode);
 
@@ -167,7 +175,7 @@ protected:
     void abortPath();
 
 private:
-    void scales(double &sx, double &sy) const;
+    void logicalToDeviceScale(double &sx, double &sy) const;
     double length(double x, double y) const;
 
     void pathPoint(MetaPoint p, std::uint8_t op);
@@ -181,7 +189,7 @@ private:
     std::uint64_t points_ = 0;
     std::int64_t bitmapPixels_ = 0;
     double painted_ = 0;
-    std::vector<Dc> saved_;
+    std::vector<DrawingState> saved_;
     std::vector<GdiObject> objects_;
     std::set<std::uint32_t> freeSlots_; // the slots holding no object
 };
