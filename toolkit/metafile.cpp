@@ -30,12 +30,12 @@ QColor rgb(std::uint32_t c)
 // picture: no pen or letter wider than the picture needs, strokes painted in
 // short runs, and only the letters that can show.
 struct Limits {
-    double size = 0; // a length beyond which everything visible is covered
+    double coveringLength = 0; // a length beyond which everything visible is covered
     QRectF visible;
     // The pixels drawn, and whether wide strokes are drawn with their points
-    // merged to device pixels (see plan).
+    // merged to device pixels (see limitsForDrawing).
     formats::PaintSize device;
-    bool merge = false;
+    bool mergeWideStrokes = false;
 };
 
 constexpr qsizetype kStrokeRun = 1024;
@@ -48,7 +48,7 @@ QPen penOf(const formats::MetaPen &p, const Limits &limits)
     static constexpr Qt::PenStyle styles[]
         = { Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine };
     // Width 0 is the one-pixel pen.
-    const double width = std::clamp(p.width, 1.0, limits.size);
+    const double width = std::clamp(p.width, 1.0, limits.coveringLength);
     return QPen(rgb(p.color), width, styles[p.style], Qt::RoundCap, Qt::RoundJoin);
 }
 
@@ -93,7 +93,7 @@ void strokeLine(QPainter &p, std::span<const formats::MetaPoint> pts, bool close
         p.drawPolyline(all);
         return;
     }
-    if (!limits.merge) {
+    if (!limits.mergeWideStrokes) {
         strokeRuns(p, all);
         return;
     }
@@ -120,12 +120,12 @@ QFont fontOf(const formats::MetaFont &f, const Limits &limits)
     // Negative heights give the characters' height, positive ones the
     // cell's.
     constexpr double kDefaultCell = 16;
-    const double wanted = std::clamp(f.height == 0 ? kDefaultCell : std::abs(f.height), 1.0, limits.size);
+    const double wanted = std::clamp(f.height == 0 ? kDefaultCell : std::abs(f.height), 1.0, limits.coveringLength);
     font.setPixelSize(std::max(1, qRound(wanted)));
     if (f.height >= 0) {
         const double cell = QFontMetricsF(font).height();
         if (cell > 0)
-            font.setPixelSize(std::max(1, qRound(std::min(limits.size, wanted * wanted / cell))));
+            font.setPixelSize(std::max(1, qRound(std::min(limits.coveringLength, wanted * wanted / cell))));
     }
     return font;
 }
@@ -321,10 +321,10 @@ template <typename F> void forEachOutline(const MetaCommand &c, F &&f)
 // drawn as it is; past it, wide strokes have their points merged to device
 // pixels (what a dense line or one that goes over itself again and again
 // needs), and a file still past it cannot be drawn at this size.
-Limits plan(const formats::Metafile &model, int width, int height)
+Limits limitsForDrawing(const formats::Metafile &model, int width, int height)
 {
     Limits limits;
-    limits.size = 2.0 * (double(model.width) + model.height);
+    limits.coveringLength = 2.0 * (double(model.width) + model.height);
     limits.visible = QRectF(0, 0, model.width, model.height);
     limits.device = { double(width), double(height), double(width) / model.width, double(height) / model.height, true };
     const formats::PaintSize &device = limits.device;
@@ -338,7 +338,7 @@ Limits plan(const formats::Metafile &model, int width, int height)
     if (work <= budget)
         return limits;
 
-    limits.merge = true;
+    limits.mergeWideStrokes = true;
     work = 0;
     for (const MetaCommand &c : model.commands) {
         const double pen = formats::penWidthAt(c, device);
@@ -389,7 +389,7 @@ formats::Raster TMetafile::scaledPicture(int width, int height)
 formats::Raster TMetafile::render(int width, int height) const
 {
     formats::checkPictureSize(width, height);
-    const Limits limits = plan(*model_, width, height);
+    const Limits limits = limitsForDrawing(*model_, width, height);
     formats::Raster raster;
     raster.width = width;
     raster.height = height;
