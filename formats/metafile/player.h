@@ -1,10 +1,10 @@
 #pragma once
 
 // The drawing state both kinds of metafile play their records on: the
-// device context that SaveDC keeps, the objects a file selects, the mapping
-// from logical units to the picture's pixels, the path bracket, and the
-// limits that bound a hostile file's work. Each format's player derives
-// from Player and reads its own records.
+// state that SaveDC keeps, the object table a file makes its pens, brushes
+// and fonts in, the mapping from logical units to the picture's pixels, the
+// path bracket, and the limits that bound a hostile file's work. Each
+// format's player derives from Player and reads its own records.
 
 #include "formats/byte_view.h"
 #include "formats/metafile/metafile_reader.h"
