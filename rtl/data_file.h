@@ -3,8 +3,9 @@
 // Reading the brochure's data files. A name is opened exactly as stored,
 // read-only, against the working directory; where the file system tells
 // letter cases apart and the exact name is absent, a unique match that
-// differs only in ASCII letter case is used instead. Nothing is ever
-// written.
+// differs only in letter case is used instead. Letter case is compared as
+// the system compares names: ASCII letters only on POSIX, Windows' own
+// comparison (Cyrillic too) on Windows. Nothing is ever written.
 
 #include <cstdint>
 #include <optional>
@@ -22,6 +23,15 @@ inline constexpr std::uint64_t kMaxDataFileBytes = 512ull * 1024 * 1024;
 // one case-insensitive match in its folder, else nothing (absent or
 // ambiguous).
 std::optional<std::string> resolveDataFile(const std::string &name);
+
+// Whether two code-page 1251 names are one name but for letter case, as
+// resolveDataFile compares them on this platform (true for equal names).
+bool sameNameIgnoringCase(const std::string &a, const std::string &b);
+
+// The other names in the folder of `name` that differ from it only in
+// letter case, as resolveDataFile sees them, sorted; with the folder
+// prefixed as `name` has it.
+std::vector<std::string> caseVariants(const std::string &name);
 
 // The whole content of the data file `name`. Fails with EFOpenError
 // ("Cannot open file <name>") when it cannot be opened.

@@ -3,6 +3,7 @@
 #include "rtl/data_file.h"
 #include "rtl/exceptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,16 +15,36 @@ namespace vcl {
 
 namespace {
 
-bool equalsIgnoringAsciiCase(const std::string &a, const std::string &b)
+namespace fs = std::filesystem;
+
+char asciiLower(char c)
 {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        auto lower = [](unsigned char c) { return (c >= 'A' && c <= 'Z') ? c + 32 : c; };
-        if (lower(static_cast<unsigned char>(a[i])) != lower(static_cast<unsigned char>(b[i])))
-            return false;
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// The names in `folder` that are `wanted` but for letter case, `wanted`
+// itself among them where it is listed.
+std::vector<std::string> caseMatches(const fs::path &folder, const std::string &wanted)
+{
+    std::vector<std::string> found;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string candidate = it->path().filename().string();
+        if (sameNameIgnoringCase(candidate, wanted))
+            found.push_back(std::move(candidate));
     }
-    return true;
+    return found;
+}
+
+fs::path folderOf(const fs::path &path)
+{
+    return path.has_parent_path() ? path.parent_path() : fs::path(".");
+}
+
+// A name found in the folder of `path`, written as `path` writes its folder.
+std::string inFolderOf(const fs::path &path, const std::string &found)
+{
+    return path.has_parent_path() ? (path.parent_path() / found).string() : found;
 }
 
 // Closes the descriptor whatever way we leave.
@@ -38,9 +59,14 @@ struct Fd {
 
 } // namespace
 
+bool sameNameIgnoringCase(const std::string &a, const std::string &b)
+{
+    return std::equal(
+        a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) { return asciiLower(x) == asciiLower(y); });
+}
+
 std::optional<std::string> resolveDataFile(const std::string &name)
 {
-    namespace fs = std::filesystem;
     if (name.empty())
         return std::nullopt;
     std::error_code ec;
@@ -48,18 +74,24 @@ std::optional<std::string> resolveDataFile(const std::string &name)
         return name;
 
     const fs::path path(name);
-    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    const std::vector<std::string> matches = caseMatches(folderOf(path), path.filename().string());
+    if (matches.size() != 1)
+        return std::nullopt; // none, or two that differ only by case: no guessing
+    return inFolderOf(path, matches.front());
+}
+
+std::vector<std::string> caseVariants(const std::string &name)
+{
+    if (name.empty())
+        return {};
+    const fs::path path(name);
     const std::string wanted = path.filename().string();
-    std::optional<std::string> found;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string candidate = it->path().filename().string();
-        if (!equalsIgnoringAsciiCase(candidate, wanted))
-            continue;
-        if (found)
-            return std::nullopt; // two files differ only by case: no guessing
-        found = path.has_parent_path() ? (folder / candidate).string() : candidate;
-    }
-    return found;
+    std::vector<std::string> variants;
+    for (const std::string &match : caseMatches(folderOf(path), wanted))
+        if (match != wanted)
+            variants.push_back(inFolderOf(path, match));
+    std::sort(variants.begin(), variants.end());
+    return variants;
 }
 
 std::vector<std::uint8_t> readDataFile(const std::string &name)

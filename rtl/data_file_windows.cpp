@@ -4,7 +4,7 @@
 // tells letter cases apart (a per-folder setting on Windows, the normal case
 // under wine) two names may differ only in case, and then the exact name
 // wins and anything else is refused, as on the other platforms. Names are
-// compared the way the system compares them.
+// compared the way the system compares them (sameWideIgnoringCase).
 
 #include "rtl/data_file.h"
 #include "rtl/exceptions.h"
@@ -16,44 +16,65 @@ namespace vcl {
 
 namespace {
 
-// The exact name in its folder, else its one case-insensitive match.
-std::optional<std::wstring> resolveWide(const std::wstring &name)
+// Whether two names are one but for letter case, as the system compares
+// names: by the case mapping of every letter, Cyrillic too.
+bool sameWideIgnoringCase(const std::wstring &a, const std::wstring &b)
 {
-    if (name.empty())
-        return std::nullopt;
-    const std::size_t slash = name.find_last_of(L"\\/");
-    const std::wstring folder = slash == std::wstring::npos ? std::wstring() : name.substr(0, slash + 1);
-    const std::wstring wanted = slash == std::wstring::npos ? name : name.substr(slash + 1);
-    if (wanted.empty())
-        return std::nullopt;
+    return ::CompareStringOrdinal(a.c_str(), -1, b.c_str(), -1, TRUE) == CSTR_EQUAL;
+}
 
+// `name` split into its folder ("" or ending in a separator) and its name.
+struct FolderAndName {
+    std::wstring folder;
+    std::wstring name;
+};
+
+FolderAndName split(const std::wstring &path)
+{
+    const std::size_t slash = path.find_last_of(L"\\/");
+    if (slash == std::wstring::npos)
+        return { std::wstring(), path };
+    return { path.substr(0, slash + 1), path.substr(slash + 1) };
+}
+
+// The names in `folder` that are `wanted` but for letter case, and whether
+// `wanted` itself is listed.
+struct CaseMatches {
+    bool exact = false;
+    std::vector<std::wstring> others;
+};
+
+CaseMatches caseMatches(const std::wstring &folder, const std::wstring &wanted)
+{
+    CaseMatches matches;
     WIN32_FIND_DATAW entry;
     HANDLE listing = ::FindFirstFileExW(
         (folder + L"*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
     if (listing == INVALID_HANDLE_VALUE)
-        return std::nullopt;
-    std::optional<std::wstring> found;
-    bool ambiguous = false;
-    bool exact = false;
+        return matches;
     do {
         const std::wstring candidate = entry.cFileName;
-        if (candidate == wanted) {
-            exact = true;
-            break;
-        }
-        if (::CompareStringOrdinal(candidate.c_str(), -1, wanted.c_str(), -1, TRUE) != CSTR_EQUAL)
-            continue;
-        if (found)
-            ambiguous = true; // two files differ only by case: no guessing
-        found = candidate;
+        if (candidate == wanted)
+            matches.exact = true;
+        else if (sameWideIgnoringCase(candidate, wanted))
+            matches.others.push_back(candidate);
     } while (::FindNextFileW(listing, &entry));
     ::FindClose(listing);
+    return matches;
+}
 
-    if (exact)
-        return name;
-    if (!found || ambiguous)
+// The exact name in its folder, else its one case-insensitive match.
+std::optional<std::wstring> resolveWide(const std::wstring &name)
+{
+    const FolderAndName parts = split(name);
+    if (parts.name.empty())
         return std::nullopt;
-    return folder + *found;
+    const CaseMatches matches = caseMatches(parts.folder, parts.name);
+    if (matches.exact)
+        return name;
+    if (matches.others.size() != 1)
+        return std::nullopt; // none, or two that differ only by case: no guessing
+    return parts.folder + matches.others.front();
 }
 
 // Closes the handle whatever way we leave.
@@ -77,6 +98,28 @@ std::optional<std::string> resolveDataFile(const std::string &name)
     if (!resolved)
         return std::nullopt;
     return wideToCp1251(*resolved);
+}
+
+bool sameNameIgnoringCase(const std::string &a, const std::string &b)
+{
+    const auto wideA = cp1251ToWide(a);
+    const auto wideB = cp1251ToWide(b);
+    return wideA && wideB ? sameWideIgnoringCase(*wideA, *wideB) : a == b;
+}
+
+std::vector<std::string> caseVariants(const std::string &name)
+{
+    const auto wide = cp1251ToWide(name);
+    if (!wide)
+        return {};
+    const FolderAndName parts = split(*wide);
+    if (parts.name.empty())
+        return {};
+    std::vector<std::string> variants;
+    for (const std::wstring &other : caseMatches(parts.folder, parts.name).others)
+        variants.push_back(wideToCp1251(parts.folder + other));
+    std::sort(variants.begin(), variants.end());
+    return variants;
 }
 
 std::vector<std::uint8_t> readDataFile(const std::string &name)

@@ -5,6 +5,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <random>
+#include <string>
+#include <vector>
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -97,6 +99,57 @@ TEST_F(DataFolder, AmbiguousCaseMatchIsNotGuessed)
     if (!holdsBoth("uspen.JPG", "USPEN.jpg"))
         GTEST_SKIP() << "this folder holds no two names that differ only in case";
     expectCannotOpen("Uspen.jpg");
+}
+
+// orvento-check lists the same variants the resolver weighs.
+TEST_F(DataFolder, CaseVariantsAreTheOtherNamesTheResolverWeighs)
+{
+    fs::create_directory("Sub");
+    write("Sub/PHOTO.JPG", "nested");
+    EXPECT_EQ(vcl::caseVariants("Sub/photo.jpg"), std::vector<std::string> { "Sub/PHOTO.JPG" });
+    EXPECT_TRUE(vcl::caseVariants("Sub/PHOTO.JPG").empty());
+    EXPECT_TRUE(vcl::caseVariants("missing.jpg").empty());
+    EXPECT_TRUE(vcl::caseVariants("").empty());
+
+    write("uspen.JPG", "one");
+    write("USPEN.jpg", "two");
+    write("Uspen.jpg", "exact");
+    write("Uspen.jpeg", "other");
+    if (!holdsBoth("uspen.JPG", "USPEN.jpg"))
+        GTEST_SKIP() << "this folder holds no two names that differ only in case";
+    EXPECT_EQ(vcl::caseVariants("Uspen.jpg"), (std::vector<std::string> { "USPEN.jpg", "uspen.JPG" }));
+    EXPECT_EQ(vcl::caseVariants("uspen.jpg"), (std::vector<std::string> { "USPEN.jpg", "Uspen.jpg", "uspen.JPG" }));
+}
+
+// The letter-case rule of the resolver: ASCII letters only on POSIX, where
+// the system tells every other byte apart; the system's own comparison on
+// Windows, which folds Cyrillic letters too.
+TEST(CaseRule, NamesThatDifferOnlyInLetterCase)
+{
+#ifdef _WIN32
+    constexpr bool kFoldsCyrillic = true;
+#else
+    constexpr bool kFoldsCyrillic = false;
+#endif
+    struct Row {
+        const char *a, *b;
+        bool same;
+    };
+    const Row rows[] = {
+        { "Uspen.jpg", "Uspen.jpg", true }, { "Uspen.jpg", "USPEN.JPG", true }, { "U-gerb.bmp", "u-GERB.bmp", true },
+        { "Uspen.jpg", "Uspen.jpeg", false }, { "Uspen.jpg", "Uspen_jpg", false },
+        { "[a].txt", "{a}.txt", false }, // '[' and '{' are 32 apart, not letters
+        { "", "", true },
+        // cp1251: "ЯР.txt" and "яр.txt", "Ёлка.txt" and "ёлка.txt"
+        { "\xdf\xd0.txt", "\xff\xf0.txt", kFoldsCyrillic },
+        { "\xa8\xeb\xea\xe0.txt", "\xb8\xeb\xea\xe0.txt", kFoldsCyrillic },
+        { "\xdf\xd0.txt", "\xdf\xd1.txt", false }, // "ЯР" and "ЯС"
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.a) + " / " + row.b);
+        EXPECT_EQ(vcl::sameNameIgnoringCase(row.a, row.b), row.same);
+        EXPECT_EQ(vcl::sameNameIgnoringCase(row.b, row.a), row.same);
+    }
 }
 
 TEST_F(DataFolder, WhatIsNoDataFileCannotBeOpened)
