@@ -4,6 +4,8 @@
 #include "rtl/string_list.h"
 #include "rtl/text.h"
 
+#include <iterator>
+
 namespace catalogue {
 
 namespace {
@@ -29,6 +31,7 @@ const char *const kTownItemsUtf8[] = {
     "ryb.txt", "rybinsk_gerb.bmp", "Рыбинска", "Рыбинск", "10", "100", // tag 13
 };
 // clang-format on
+static_assert(std::size(kTownItemsUtf8) == 6 * kTownCount);
 
 const char *const kPhotoItemsUtf8[] = {
     "spaso_preobrazh.jpg", "Спасо-Преображенский монастырь", // 0
@@ -114,6 +117,25 @@ std::vector<std::string> photoCatalogueItems()
 {
     static const std::vector<std::string> items = toCodePage(kPhotoItemsUtf8);
     return items;
+}
+
+TownRecord builtInTown(int tag)
+{
+    static const vcl::TStringList towns(townCatalogueItems());
+    return townRecord(towns, tag);
+}
+
+std::vector<TownPhoto> builtInPhotos(int tag)
+{
+    static const vcl::TStringList photos(photoCatalogueItems());
+    const TownRecord record = builtInTown(tag);
+    const int count = photoCount(record);
+    const int first = firstPhotoItem(record);
+    std::vector<TownPhoto> out;
+    for (int k = 1; k <= count; ++k)
+        out.push_back(
+            { listItem(photos, photoFileItem(first, k)), listItem(photos, photoCaptionItem(first, k)), k, count });
+    return out;
 }
 
 TownRecord townRecord(const vcl::TStringList &towns, int tag)

@@ -15,6 +15,9 @@ class TStringList;
 
 namespace catalogue {
 
+// The towns, tags 1..kTownCount.
+inline constexpr int kTownCount = 13;
+
 // The 78 strings of the town catalogue, six per town in tag order, as
 // code-page 1251 text.
 std::vector<std::string> townCatalogueItems();
@@ -32,6 +35,22 @@ struct TownRecord {
     std::string photoCount; // field 4, decimal text
     std::string firstItem; // field 5, decimal text: the town's first photo item
 };
+
+// One photo of a town, as its slideshow steps to it.
+struct TownPhoto {
+    std::string fileName; // code-page 1251
+    std::string caption; // code-page 1251
+    int k = 0; // 1..count
+    int count = 0; // the town's N
+};
+
+// Town `tag` of the built-in catalogue; a tag outside 1..kTownCount fails
+// as townRecord does.
+TownRecord builtInTown(int tag);
+
+// The photos of town `tag` in slideshow order, from the built-in
+// catalogues by the slideshow's own rules.
+std::vector<TownPhoto> builtInPhotos(int tag);
 
 // Items 6t-6..6t-1 of `towns`. A tag outside the list fails with the
 // list's "List index out of bounds (%d)".

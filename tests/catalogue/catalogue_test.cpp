@@ -57,6 +57,16 @@ TEST_P(TownLookup, RecordAndPhotoRange)
     EXPECT_EQ(catalogue::photoCaptionItem(first, 1), first + 1);
     EXPECT_EQ(catalogue::listItem(photos(), catalogue::photoFileItem(first, c.lastK)), c.lastPhoto);
     EXPECT_EQ(utf8(catalogue::listItem(photos(), catalogue::photoCaptionItem(first, c.lastK))), c.lastCaption);
+
+    // The built-in lookups the tools use find the same.
+    EXPECT_EQ(utf8(catalogue::builtInTown(c.tag).nominativeName), c.nominative);
+    const std::vector<catalogue::TownPhoto> shown = catalogue::builtInPhotos(c.tag);
+    ASSERT_EQ(shown.size(), static_cast<std::size_t>(c.lastK));
+    EXPECT_EQ(shown.front().fileName, catalogue::listItem(photos(), first));
+    EXPECT_EQ(shown.back().fileName, c.lastPhoto);
+    EXPECT_EQ(utf8(shown.back().caption), c.lastCaption);
+    EXPECT_EQ(shown.back().k, c.lastK);
+    EXPECT_EQ(shown.front().count, c.lastK);
 }
 
 INSTANTIATE_TEST_SUITE_P(Towns, TownLookup,
@@ -103,8 +113,11 @@ TEST(BuiltInData, PhotoRangesTileThePhotoCatalogue)
     ASSERT_EQ(photos().Count(), 120);
     int expectedFirst = 0;
     std::vector<int> singlePhoto;
-    for (int tag = 1; tag <= 13; ++tag) {
+    ASSERT_EQ(towns().Count(), 6 * catalogue::kTownCount);
+    std::size_t builtIn = 0;
+    for (int tag = 1; tag <= catalogue::kTownCount; ++tag) {
         SCOPED_TRACE(tag);
+        builtIn += catalogue::builtInPhotos(tag).size();
         const TownRecord r = catalogue::townRecord(towns(), tag);
         const int first = catalogue::firstPhotoItem(r);
         const int n = catalogue::photoCount(r);
@@ -120,6 +133,8 @@ TEST(BuiltInData, PhotoRangesTileThePhotoCatalogue)
         expectedFirst = first + 2 * n;
     }
     EXPECT_EQ(expectedFirst, 120);
+    EXPECT_EQ(builtIn, 60u);
+    EXPECT_THROW(catalogue::builtInTown(catalogue::kTownCount + 1), vcl::EStringListError);
     EXPECT_EQ(singlePhoto, (std::vector<int> { 10, 12 }));
 
     // Every string came through the code page whole: nothing was replaced.
