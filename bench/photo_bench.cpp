@@ -9,14 +9,13 @@
 // in a table after the run. Run with QT_QPA_PLATFORM=offscreen;
 // --kernels=NAME forces a kernel set of the scaler (portable, sse41, avx2).
 
+#include "app/startup.h"
 #include "bench/bench_kernels.h"
 #include "bench/bench_photos.h"
 #include "toolkit/application.h"
 #include "toolkit/image.h"
-#include "rtl/text.h"
 #include "toolkit/speed_button.h"
 #include "ui/main.h"
-#include "ui/map.h"
 #include "ui/pics.h"
 
 #include <QApplication>
@@ -399,10 +398,7 @@ int main(int argc, char **argv)
     f.folder = std::make_unique<bench::DataFolder>();
     f.bare = std::make_unique<BareDecoder>(std::size_t(4000) * 3000);
 
-    vcl::Application->SetTitle(vcl::utf8ToCp1251("Турагентсво \"ОРВЕНТО\""));
-    vcl::Application->CreateForm(Form1);
-    vcl::Application->CreateForm(Form2);
-    vcl::Application->CreateForm(Form3);
+    startBrochure(application);
     Form1->Show();
     settle();
     f.counter.photo = Form2->Image1;

@@ -1,5 +1,11 @@
-# Build settings the installed programs share with the package: the data
-# folder and the distribution's hardening flags.
+# Build settings the installed programs share with the package: the
+# brochure's name, the data folder and the distribution's hardening flags.
+
+# The brochure's title (every error box's caption, the taskbar's text) and
+# its desktop entry's id; the programs take them from app/identity.h, the
+# package's files and the tests from these.
+set(ORVENTO_TITLE "Турагентсво \"ОРВЕНТО\"")
+set(ORVENTO_APP_ID ru.orvento.brochure)
 
 # The agency's data folder: the working directory the desktop entry gives
 # the brochure, and the folder orvento-check checks when the current one

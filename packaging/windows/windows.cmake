@@ -6,6 +6,9 @@
 set(windows_dir ${CMAKE_CURRENT_LIST_DIR})
 # The icon the built-in artwork holds (assets/ draws it at build time).
 set(rc_icon ${PROJECT_BINARY_DIR}/assets/generated/AppIcon.ico)
+# The product's name in both programs' version resources; a resource script
+# doubles a quote.
+string(REPLACE "\"" "\"\"" rc_title "${ORVENTO_TITLE}")
 
 function(orvento_windows_resources target description)
     set(rc_name ${target})
@@ -27,7 +30,7 @@ endfunction()
 
 # The description is what Windows names the program by, in its taskbar
 # button's menu and in the task manager. For the brochure, its title.
-orvento_windows_resources(orvento "Турагентсво \"\"ОРВЕНТО\"\"")
+orvento_windows_resources(orvento "${rc_title}")
 orvento_windows_resources(orvento-check "ОРВЕНТО: проверка файлов данных")
 set_target_properties(orvento PROPERTIES WIN32_EXECUTABLE ON)
 # The checker lays the brochure's windows out off screen.

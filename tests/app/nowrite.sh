@@ -39,7 +39,7 @@ photo() { import -window "$1" -crop 285x225+12+163 +repage rgb:- | md5sum; }
 
 # An error box carries the application's title as its caption.
 no_error_box() {
-    if xdotool search --onlyvisible --name '^Турагентсво "ОРВЕНТО"$' >/dev/null 2>&1; then
+    if xdotool search --onlyvisible --name "^$ORVENTO_TITLE\$" >/dev/null 2>&1; then
         fail "$1: an error box appeared"
     fi
 }

@@ -46,11 +46,11 @@ expect_prop() { # window property value what
 }
 
 # What every window of the brochure tells the window manager.
-app_title='"Турагентсво "ОРВЕНТО""'
+app_title="\"$ORVENTO_TITLE\"" # ORVENTO_TITLE and ORVENTO_APP_ID: from CTest
 no_boxes='0x3, 0xc, 0xa, 0x0, 0x0'   # move and minimise; border and title only
 close_box='0x3, 0x2c, 0xa, 0x0, 0x0' # the same and the close box
 expect_window() { # window what hints
-    expect_prop "$1" WM_CLASS '"orvento", "ru.orvento.brochure"' "$2"
+    expect_prop "$1" WM_CLASS "\"orvento\", \"$ORVENTO_APP_ID\"" "$2"
     expect_prop "$1" WM_ICON_NAME "$app_title" "$2"
     expect_prop "$1" _MOTIF_WM_HINTS "$3" "$2"
 }
@@ -67,7 +67,7 @@ caption_fits() { # box
     esac
     local dpi text l r t b x y w h
     dpi="$(xdpyinfo | sed -n 's/.*resolution: *\([0-9]*\)x.*/\1/p')"
-    text="$(convert -font "$font" -density "$dpi" -pointsize "$size" label:'Турагентсво "ОРВЕНТО"' -trim -format %w info:)"
+    text="$(convert -font "$font" -density "$dpi" -pointsize "$size" label:"$ORVENTO_TITLE" -trim -format %w info:)"
     read -r l r t b <<<"$(extents "$1")"
     read -r x y w h <<<"$(frame_of "$1")"
     [ "$w" -ge $((text + overhead * (t - l))) ] || fail "error box $w wide, its caption needs $((text + overhead * (t - l)))"
@@ -109,14 +109,14 @@ check_map() { # window
 
 # Углич's description is missing: the error box, then the main window goes on.
 click_in "$main" 128 171
-wait_window 'Турагентсво "ОРВЕНТО"' 1 || fail "no error box for the missing description"
-box="$(xdotool search --onlyvisible --name '^Турагентсво "ОРВЕНТО"$' | head -1)"
+wait_window "$ORVENTO_TITLE" 1 || fail "no error box for the missing description"
+box="$(xdotool search --onlyvisible --name "^$ORVENTO_TITLE\$" | head -1)"
 sleep 0.3
 expect_prop "$box" WM_ICON_NAME "$app_title" "error box"
 caption_fits "$box"
 shot error-box "$box"
 xdotool key Return
-wait_window 'Турагентсво "ОРВЕНТО"' 0 || fail "the error box did not close with OK"
+wait_window "$ORVENTO_TITLE" 0 || fail "the error box did not close with OK"
 window_of_size 719 464 >/dev/null && fail "the town window opened after the failure"
 
 # Point at Yaroslavl, then press it: the town window opens.

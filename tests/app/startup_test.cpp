@@ -1,11 +1,12 @@
 // Start-up: any failure while the windows are made is shown in the error box
 // and the program still ends with 0.
 
+#include "app/identity.h"
 #include "app/startup.h"
+#include "rtl/exceptions.h"
 #include "tests/support/test_util.h"
 #include "toolkit/application.h"
 #include "toolkit/form.h"
-#include "rtl/exceptions.h"
 
 #include <gtest/gtest.h>
 #include <new>
@@ -26,7 +27,7 @@ TEST(StartUp, FailureWhileCreatingWindowsIsShownAndEndsWithZero)
     EXPECT_EQ(code, 0);
     ASSERT_EQ(closer.boxes.size(), 1u);
     EXPECT_EQ(closer.boxes[0].text.toStdString(), "Cannot open file layout.");
-    EXPECT_EQ(closer.boxes[0].title.toStdString(), "Турагентсво \"ОРВЕНТО\"");
+    EXPECT_EQ(closer.boxes[0].title.toStdString(), app::kTitleUtf8);
     EXPECT_EQ(broken, nullptr);
 }
 

@@ -37,7 +37,7 @@ fail() {
 xsession_start || fail "no X session"
 wine_prefix_start
 
-box_title='Турагентсво "ОРВЕНТО"'
+box_title="$ORVENTO_TITLE" # from CTest
 
 shot() { # name window
     if [ -n "$shots" ]; then import -window "$2" "$shots/$1.png" || true; fi

@@ -1,18 +1,16 @@
+#include "app/platform.h"
 #include "toolkit/application.h"
 
-#include <QApplication>
 #include <gtest/gtest.h>
 
 int main(int argc, char **argv)
 {
     // Widget tests run without a display unless told otherwise.
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    usePlatform(Platform::OffscreenUnlessNamed);
     testing::InitGoogleTest(&argc, argv);
-    QApplication app(argc, argv);
-    // The application object adopts this QApplication; tests give it forms
-    // of their own.
-    vcl::TApplication application;
+    // Tests give the application object forms of their own; the window
+    // tests start the brochure on it (tests/ui/brochure_fixture.h).
+    vcl::TApplication application(argc, argv);
     application.Initialize();
     return RUN_ALL_TESTS();
 }

@@ -1,13 +1,14 @@
 // Failures thrown inside real event handlers end in the standard error box
 // and the event loop goes on.
 
+#include "app/identity.h"
+#include "rtl/exceptions.h"
+#include "rtl/text.h"
 #include "tests/support/test_util.h"
 #include "toolkit/application.h"
 #include "toolkit/control.h"
 #include "toolkit/form.h"
 #include "toolkit/image.h"
-#include "rtl/exceptions.h"
-#include "rtl/text.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -21,7 +22,7 @@ class ErrorBoxTest : public testing::Test {
 protected:
     void SetUp() override
     {
-        Application->SetTitle(utf8ToCp1251("Турагентсво \"ОРВЕНТО\""));
+        Application->SetTitle(utf8ToCp1251(app::kTitleUtf8));
         form = std::make_unique<TForm>();
         form->SetClientSize(200, 100);
         target = new TImage(form.get());
@@ -53,7 +54,7 @@ TEST_F(ErrorBoxTest, FailureInHandlerShowsBoxWithTitleTextAndPeriod)
     moveOverTarget();
     ASSERT_TRUE(testutil::waitUntil([&] { return !closer.boxes.empty(); }));
     const testutil::Box &box = closer.boxes.front();
-    EXPECT_EQ(box.title.toStdString(), "Турагентсво \"ОРВЕНТО\"");
+    EXPECT_EQ(box.title.toStdString(), app::kTitleUtf8);
     EXPECT_EQ(box.text.toStdString(), "Cannot open file yar.txt.");
     EXPECT_EQ(box.icon, QMessageBox::Critical);
     EXPECT_EQ(box.buttons, QMessageBox::StandardButtons(QMessageBox::Ok));

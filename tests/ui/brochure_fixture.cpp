@@ -1,12 +1,11 @@
 #include "tests/ui/brochure_fixture.h"
 
+#include "app/startup.h"
 #include "tests/support/test_util.h"
 #include "toolkit/application.h"
-#include "rtl/text.h"
 #include "toolkit/speed_button.h"
 #include "tools/imagewrite/image_writer.h"
 #include "ui/main.h"
-#include "ui/map.h"
 #include "ui/pics.h"
 
 #include <QFile>
@@ -25,10 +24,7 @@ void createWindows()
 {
     if (Form1)
         return;
-    vcl::Application->SetTitle(vcl::utf8ToCp1251("Турагентсво \"ОРВЕНТО\""));
-    vcl::Application->CreateForm(Form1);
-    vcl::Application->CreateForm(Form2);
-    vcl::Application->CreateForm(Form3);
+    startBrochure(*vcl::Application);
     Form1->Show();
     if (!QTest::qWaitForWindowExposed(Form1))
         ADD_FAILURE() << "the main window was never shown";

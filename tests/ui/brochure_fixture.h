@@ -1,7 +1,7 @@
 #pragma once
 
-// The three windows as start-up makes them, created once for all window
-// tests, and a working folder holding the demo data set in which single
+// The three windows started as the program starts them (app/startup.h),
+// once for all window tests, and a working folder holding the demo data set in which single
 // files can be replaced or removed.
 
 #include <QDir>
@@ -19,7 +19,7 @@ class TControl;
 
 namespace brochure {
 
-// Makes Form1, Form2 and Form3 (once).
+// Starts the brochure on the application object and shows Form1 (once).
 void createWindows();
 
 // The demo data set, linked into a fresh folder that is the working

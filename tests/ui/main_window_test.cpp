@@ -1,6 +1,8 @@
 // The main window through real pointer events: the name display, the
 // Moscow highlight, marker presses, the buttons.
 
+#include "app/identity.h"
+#include "rtl/text.h"
 #include "tests/support/test_util.h"
 #include "tests/ui/brochure_fixture.h"
 #include "toolkit/application.h"
@@ -8,7 +10,6 @@
 #include "toolkit/label.h"
 #include "toolkit/panel.h"
 #include "toolkit/rich_edit.h"
-#include "rtl/text.h"
 #include "toolkit/speed_button.h"
 #include "ui/main.h"
 #include "ui/map.h"
@@ -132,7 +133,7 @@ TEST_F(MainWindowTest, MissingDescriptionReportsAndKeepsTheMainWindowWorking)
     EXPECT_FALSE(opened);
     ASSERT_EQ(closer.boxes.size(), 1u);
     EXPECT_EQ(closer.boxes[0].text.toStdString(), "Cannot open file yar.txt.");
-    EXPECT_EQ(closer.boxes[0].title.toStdString(), "Турагентсво \"ОРВЕНТО\"");
+    EXPECT_EQ(closer.boxes[0].title.toStdString(), app::kTitleUtf8);
     moveOver(Form1->marker(2));
     EXPECT_EQ(shown(Form1->Label5), "УГЛИЧ");
 }
