@@ -8,36 +8,22 @@
 // wrong with a warning. The same pass can keep what it drew for a preview.
 
 #include "tools/check/data_set.h"
+#include "tools/check/finding.h"
 
 #include <QImage>
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
-namespace vcl {
-class TApplication;
-}
-
 namespace datacheck {
-
-// The application object and the brochure's three windows, on Qt's
-// offscreen platform: never on a screen, no display needed. Qt's own notes
-// on the session (no runtime folder, and such) are kept out of the output.
-std::unique_ptr<vcl::TApplication> openBrochureOffscreen(int &argc, char **argv);
 
 // A progressive JPEG is decoded whole, every scan of it, before it shows;
 // past this size the visitor waits for the page or the next photo (about a
 // second for the largest the brochure takes, long beside the others). A
 // baseline one of any size is decoded shrunk to the frame and is quick.
 inline constexpr std::int64_t kSlowProgressivePixels = 40'000'000;
-
-struct FileReport {
-    DataFile file;
-    std::vector<Finding> findings;
-};
 
 class BrochureCheck {
 public:
@@ -69,13 +55,13 @@ public:
 
 private:
     class SheetPage;
-    std::vector<std::string> takeFailures();
+    std::vector<Failure> takeFailures();
     void checkArms(FileReport &report);
     void checkDescription(FileReport &report);
     void checkPhotosOfTown(int tag, std::vector<FileReport *> &photos, bool keepTiles,
         const std::function<void(const DataFile &)> &before);
 
-    std::vector<std::string> failures_; // error box texts, UTF-8
+    std::vector<Failure> failures_; // as reported, in order
     std::map<std::string, QImage> tiles_; // by file name
 };
 

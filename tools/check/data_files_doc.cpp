@@ -2,11 +2,12 @@
 // supplies, made from the brochure's catalogue, with the formats and the
 // frame sizes read from the town window's controls.
 
+#include "rtl/text.h"
 #include "toolkit/application.h"
 #include "toolkit/rich_edit.h"
-#include "rtl/text.h"
 #include "tools/check/brochure_check.h"
 #include "tools/check/data_set.h"
+#include "tools/check/offscreen.h"
 #include "ui/pics.h"
 
 #include <cstdio>

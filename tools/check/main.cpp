@@ -3,11 +3,14 @@
 // running each through the brochure's own windows off screen. One line per
 // problem on standard output, then a summary.
 
-#include "toolkit/application.h"
+#include "catalogue/catalogue.h"
 #include "rtl/data_file.h"
 #include "rtl/text.h"
+#include "toolkit/application.h"
 #include "tools/check/brochure_check.h"
 #include "tools/check/data_set.h"
+#include "tools/check/finding.h"
+#include "tools/check/offscreen.h"
 #include "tools/check/progress_bar.h"
 
 #include <QImage>
@@ -26,25 +29,38 @@ constexpr int kErrors = 1;
 constexpr int kUsage = 2;
 constexpr int kWarningsOnly = 3;
 
-const std::string kHelp = "usage: orvento-check [--preview OUTDIR] [FOLDER]\n"
-                          "       orvento-check --list\n"
-                          "Checks that the brochure's 86 data files in FOLDER are all there and will look\n"
-                          "right, running each through the brochure's own windows off screen: pictures\n"
-                          "decoded and scaled to their frames, descriptions laid out in the real box.\n"
-                          "Without FOLDER: the current folder when it holds any of the data files, else\n"
-                          "the data folder " ORVENTO_SITE_DATA_DIR ".\n"
-                          "Prints one line per problem: the file, error or warning, the error box's exact\n"
-                          "text where there is one, what the visitor would see and what to do; then a\n"
-                          "summary.\n"
-                          "\n"
-                          "  --preview OUTDIR  also draw each town's page as a visitor first sees it\n"
-                          "                    (OUTDIR/town-01.png .. town-13.png) and a contact sheet of\n"
-                          "                    all photos in their frame, problems marked (photos.png)\n"
-                          "  --list            print the 86 file names with kind, town and caption\n"
-                          "  -h, --help        print this help\n"
-                          "\n"
-                          "Exit status: 0 all well, 1 errors, 2 the folder cannot be opened or the\n"
-                          "command line is wrong, 3 warnings only.\n";
+// The help, with the counts of files and town pages from the catalogue.
+std::string helpText()
+{
+    char lastPage[32];
+    std::snprintf(lastPage, sizeof lastPage, "town-%02d.png", catalogue::kTownCount);
+    const std::string files = std::to_string(datacheck::catalogueFiles().size());
+    return "usage: orvento-check [--preview OUTDIR] [FOLDER]\n"
+           "       orvento-check --list\n"
+           "Checks that the brochure's "
+        + files
+        + " data files in FOLDER are all there and will look\n"
+          "right, running each through the brochure's own windows off screen: pictures\n"
+          "decoded and scaled to their frames, descriptions laid out in the real box.\n"
+          "Without FOLDER: the current folder when it holds any of the data files, else\n"
+          "the data folder " ORVENTO_SITE_DATA_DIR ".\n"
+          "Prints one line per problem: the file, error or warning, the error box's exact\n"
+          "text where there is one, what the visitor would see and what to do; then a\n"
+          "summary.\n"
+          "\n"
+          "  --preview OUTDIR  also draw each town's page as a visitor first sees it\n"
+          "                    (OUTDIR/town-01.png .. "
+        + lastPage
+        + ") and a contact sheet of\n"
+          "                    all photos in their frame, problems marked (photos.png)\n"
+          "  --list            print the "
+        + files
+        + " file names with kind, town and caption\n"
+          "  -h, --help        print this help\n"
+          "\n"
+          "Exit status: 0 all well, 1 errors, 2 the folder cannot be opened or the\n"
+          "command line is wrong, 3 warnings only.\n";
+}
 
 struct Options {
     bool list = false;
@@ -60,7 +76,7 @@ std::optional<int> parse(int argc, char **argv, Options &options)
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (!optionsEnd && (arg == "-h" || arg == "--help")) {
-            std::fputs(kHelp.c_str(), stdout);
+            std::fputs(helpText().c_str(), stdout);
             return kAllWell;
         }
         if (!optionsEnd && arg == "--") {
@@ -69,15 +85,15 @@ std::optional<int> parse(int argc, char **argv, Options &options)
             options.list = true;
         } else if (!optionsEnd && arg == "--preview") {
             if (++i == argc) {
-                std::fprintf(stderr, "orvento-check: --preview needs an output folder\n%s", kHelp.c_str());
+                std::fprintf(stderr, "orvento-check: --preview needs an output folder\n%s", helpText().c_str());
                 return kUsage;
             }
             options.preview = std::filesystem::absolute(argv[i]);
         } else if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "orvento-check: unknown option %s\n%s", arg.c_str(), kHelp.c_str());
+            std::fprintf(stderr, "orvento-check: unknown option %s\n%s", arg.c_str(), helpText().c_str());
             return kUsage;
         } else if (options.folder) {
-            std::fputs(kHelp.c_str(), stderr);
+            std::fputs(helpText().c_str(), stderr);
             return kUsage;
         } else {
             options.folder = arg;
@@ -128,7 +144,7 @@ bool writePreview(const std::filesystem::path &out, datacheck::BrochureCheck &ch
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     bool ok = !ec;
-    for (int tag = 1; ok && tag <= 13; ++tag) {
+    for (int tag = 1; ok && tag <= catalogue::kTownCount; ++tag) {
         char name[32];
         std::snprintf(name, sizeof name, "town-%02d.png", tag);
         ok = check.townPage(tag).save(QString::fromStdString((out / name).string()), "PNG");
@@ -188,7 +204,8 @@ int main(int argc, char **argv)
     if (options.preview) {
         if (!writePreview(*options.preview, check, reports))
             return kUsage;
-        std::printf("Preview: the 13 town pages and the photo sheet in %s.\n", options.preview->string().c_str());
+        std::printf("Preview: the %d town pages and the photo sheet in %s.\n", catalogue::kTownCount,
+            options.preview->string().c_str());
     }
     return errors ? kErrors : warnings ? kWarningsOnly : kAllWell;
 }

@@ -1,0 +1,179 @@
+#include "tools/check/advice.h"
+
+#include "rtl/text.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace datacheck {
+
+namespace {
+
+std::string utf8(const std::string &cp1251)
+{
+    return vcl::cp1251ToUtf8(cp1251);
+}
+
+std::string sizeText(int width, int height)
+{
+    return std::to_string(width) + " x " + std::to_string(height);
+}
+
+// The kind of file, as a sentence names it.
+std::string kindWord(const DataFile &file)
+{
+    return file.kind == DataFile::Kind::Photo ? "photo" : kindLabel(file);
+}
+
+// What a JPEG failure means: the decoder's message, then what to do.
+std::string jpegMeaning(int code, const std::string &decoderText)
+{
+    std::string meaning = "JPEG error #" + std::to_string(code) + " is the decoder's message";
+    if (!decoderText.empty())
+        meaning += " \"" + decoderText + "\"";
+    if (code == 52)
+        return meaning
+            + ": the file does not begin as a JPEG image does; it is another kind of file named .jpg, or "
+              "damaged. Save the photo again as JPEG.";
+    if (code == 41)
+        return meaning + ": the file holds no image data. Supply the real photo.";
+    return meaning
+        + ": the file is damaged or of a kind the brochure cannot show. Save the photo again as a "
+          "baseline JPEG.";
+}
+
+} // namespace
+
+std::string whenLoadFails(const DataFile &file)
+{
+    const std::string town = utf8(townName(file.town));
+    if (file.kind == DataFile::Kind::Photo && file.photo > 1)
+        return "Stepping to photo " + std::to_string(file.photo) + " of " + std::to_string(file.photoCount) + " of "
+            + town + " shows this error box, and the former photo stays.";
+    return "Pressing " + town + " shows this error box, and the town's page does not open.";
+}
+
+std::string whenDrawFails(const DataFile &file)
+{
+    const std::string town = utf8(townName(file.town));
+    if (file.kind == DataFile::Kind::Photo && file.photo > 1)
+        return "Stepping to photo " + std::to_string(file.photo) + " of " + std::to_string(file.photoCount) + " of "
+            + town + " shows this error box, and the photo area stays blank.";
+    return "The page of " + town + " opens, then this error box appears and the " + kindWord(file) + " stays blank.";
+}
+
+std::string meaningOf(
+    const Failure &failure, QSize frame, std::span<const std::uint8_t> bytes, const std::string &decoderText)
+{
+    switch (failure.kind) {
+    case Failure::Kind::CannotOpen:
+        return "Put the file in the folder, named exactly so.";
+    case Failure::Kind::InvalidBitmap:
+        return "The file is not a Windows bitmap, or is damaged: save the coat of arms again as a BMP file.";
+    case Failure::Kind::ReadError:
+        return "The file is shorter than its own header says, as when a copy is cut short: copy it again.";
+    case Failure::Kind::LoadStream: {
+        const bool zeroBytes = std::find(bytes.begin(), bytes.end(), 0) != bytes.end();
+        return std::string("The description reads neither as rich text nor as plain text")
+            + (zeroBytes ? " (it holds zero bytes, as text saved as UTF-16 or \"Unicode\" does)" : "")
+            + ": save it as plain text in the Windows Cyrillic code page (cp1251), or as RTF.";
+    }
+    case Failure::Kind::SystemError:
+        return "The picture is too large to hold in memory: save it smaller; the frame shows it at "
+            + sizeText(frame.width(), frame.height()) + ".";
+    case Failure::Kind::Jpeg:
+        return jpegMeaning(failure.jpegMessageCode, decoderText);
+    case Failure::Kind::Other:
+        break;
+    }
+    return "Supply the file again.";
+}
+
+std::string emptyFileAdvice(const DataFile &file)
+{
+    if (file.kind == DataFile::Kind::Description)
+        return "The file is empty: the visitor sees an empty description. Supply the real text.";
+    return "The file is empty: the visitor sees a blank " + kindWord(file) + ". Supply the real picture.";
+}
+
+std::string blurredAdvice(const DataFile &file, int width, int height, QSize frame)
+{
+    return "The " + kindWord(file) + " is " + sizeText(width, height) + " pixels, stretched to "
+        + sizeText(frame.width(), frame.height()) + " in its frame: the visitor sees it blurred and blocky. "
+        + "Supply it at least " + sizeText(frame.width(), frame.height()) + ".";
+}
+
+std::string squeezedAdvice(const DataFile &file, int width, int height, QSize frame)
+{
+    const double ratio = static_cast<double>(width) / height;
+    const double frameRatio = static_cast<double>(frame.width()) / frame.height();
+    char proportions[64];
+    std::snprintf(proportions, sizeof proportions, " (%.2f:1) into a frame of %d x %d (%.2f:1)", ratio, frame.width(),
+        frame.height(), frameRatio);
+    return "The " + kindWord(file) + " is stretched from " + sizeText(width, height) + proportions
+        + " without keeping its proportions: the visitor sees it squeezed "
+        + (ratio > frameRatio ? "from the sides" : "from top and bottom")
+        + ". Crop it to about the frame's proportions.";
+}
+
+std::string slowProgressiveAdvice(int width, int height, QSize frame)
+{
+    return "The photo is a progressive JPEG of " + sizeText(width, height)
+        + " pixels: the brochure decodes all of it before it shows, and the visitor waits for it. Save it smaller "
+          "(the frame shows "
+        + sizeText(frame.width(), frame.height()) + "), or as a baseline JPEG.";
+}
+
+std::string jpegWarningAdvice(const std::string &warning, bool cutShort)
+{
+    return "The JPEG decoder warns \"" + warning + "\": "
+        + (cutShort ? "the file is cut short, and the visitor sees the photo unfinished: grey from where its "
+                      "data end, or coarse all over in a progressive JPEG. Copy it again."
+                    : "the data are damaged, and the visitor sees the photo partly grey or smeared from the "
+                      "damage on. Export the photo again.");
+}
+
+std::string richTextAsPlainAdvice(bool leadingBytes)
+{
+    return std::string("The description looks like rich text, but the box cannot read it as such (")
+        + (leadingBytes ? "something comes before \"{\\rtf\" at its start: a byte-order mark or blanks"
+                        : "it nests groups too deep or is too large for the box")
+        + "), so it is shown as plain text: the visitor sees the RTF codes (\"{\\rtf1...\"). Save it again as "
+          "RTF from a word processor.";
+}
+
+std::string garbledTextAdvice(TextEncoding encoding, const std::string &sample)
+{
+    const std::string shows = sample.empty() ? "" : " (\"" + sample + "\")";
+    const std::string fix = " Save it again as plain text in the Windows Cyrillic code page (cp1251), or as RTF.";
+    switch (encoding) {
+    case TextEncoding::Utf8:
+        return "The description is saved as UTF-8, not in the Windows Cyrillic code page (cp1251): the visitor sees "
+               "garbled letters"
+            + shows + "." + fix;
+    case TextEncoding::Utf8Bom:
+        return "The description begins with a UTF-8 byte-order mark, saved as UTF-8 rather than in cp1251: the "
+               "visitor sees \"п»ї\" before the text and garbled letters"
+            + shows + "." + fix;
+    case TextEncoding::Utf16Bom:
+        return "The description is saved as UTF-16 (\"Unicode\"), not in cp1251: the visitor sees garbled letters"
+            + shows + "." + fix;
+    case TextEncoding::Cp1251:
+        break;
+    }
+    return {};
+}
+
+std::string caseCollisionAdvice(const DataFile &file, const std::string &others)
+{
+    return "The folder also holds " + others + ", whose name differs only in letter case: the brochure uses "
+        + utf8(file.name) + ", but copied to a USB stick or a Windows machine the two collide. Remove the other.";
+}
+
+std::string caseAmbiguityAdvice(const std::string &others)
+{
+    return "Two files differ from this name only in letter case (" + others
+        + "): the brochure takes neither. Keep one of them, named exactly so.";
+}
+
+} // namespace datacheck

@@ -1,0 +1,58 @@
+#pragma once
+
+// The report's words: what the visitor meets with a file, and what the
+// preparer should do about it. The checks decide; these only say it.
+
+#include "tools/check/data_set.h"
+#include "tools/check/finding.h"
+#include "tools/check/text_encoding.h"
+
+#include <QSize>
+#include <cstdint>
+#include <span>
+#include <string>
+
+namespace datacheck {
+
+// What a visitor meets when the file fails as it loads.
+std::string whenLoadFails(const DataFile &file);
+
+// What a visitor meets when the picture fails as it is first drawn.
+std::string whenDrawFails(const DataFile &file);
+
+// What the failure means for the file, and what to do. `frame` is where
+// the file shows, `bytes` are a description's, `decoderText` the JPEG
+// decoder's words for the failure.
+std::string meaningOf(
+    const Failure &failure, QSize frame, std::span<const std::uint8_t> bytes = {}, const std::string &decoderText = {});
+
+// A file of no bytes, or a picture of no pixels.
+std::string emptyFileAdvice(const DataFile &file);
+
+// A picture of `width` x `height` much smaller than its frame, and one far
+// from the frame's proportions.
+std::string blurredAdvice(const DataFile &file, int width, int height, QSize frame);
+std::string squeezedAdvice(const DataFile &file, int width, int height, QSize frame);
+
+// A progressive JPEG large enough to keep the visitor waiting.
+std::string slowProgressiveAdvice(int width, int height, QSize frame);
+
+// A JPEG the decoder warns of, with its first warning (or the one that
+// says the file is cut short).
+std::string jpegWarningAdvice(const std::string &warning, bool cutShort);
+
+// A description meant as rich text that is shown as plain text:
+// `leadingBytes` when something comes before "{\rtf".
+std::string richTextAsPlainAdvice(bool leadingBytes);
+
+// A plain-text description that is not cp1251 and shows garbled; `sample`
+// is a piece of what the box shows. Empty for cp1251.
+std::string garbledTextAdvice(TextEncoding encoding, const std::string &sample);
+
+// The folder also holds `others` (UTF-8, comma-separated), whose names
+// differ from the file's only in letter case: beside the exact name, and
+// in place of it.
+std::string caseCollisionAdvice(const DataFile &file, const std::string &others);
+std::string caseAmbiguityAdvice(const std::string &others);
+
+} // namespace datacheck

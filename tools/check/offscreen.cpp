@@ -1,0 +1,23 @@
+#include "tools/check/offscreen.h"
+
+#include "app/startup.h"
+#include "toolkit/application.h"
+
+#include <QtGlobal>
+#include <cstdio>
+
+namespace datacheck {
+
+std::unique_ptr<vcl::TApplication> openBrochureOffscreen(int &argc, char **argv)
+{
+    usePlatform(Platform::Offscreen);
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
+        if (type == QtCriticalMsg || type == QtFatalMsg)
+            std::fprintf(stderr, "orvento-check: %s\n", qPrintable(message));
+    });
+    auto application = std::make_unique<vcl::TApplication>(argc, argv);
+    startBrochure(*application);
+    return application;
+}
+
+} // namespace datacheck
