@@ -4,6 +4,8 @@
 #include "toolkit/boundary.h"
 #include "toolkit/panel.h"
 
+#include <QApplication>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -125,12 +127,53 @@ void TSpeedButton::leaveEvent(QEvent *event)
 void TSpeedButton::changeEvent(QEvent *event)
 {
     TControl::changeEvent(event);
-    if (event->type() == QEvent::EnabledChange && !isEnabled()) {
-        // A press in progress is forgotten: re-enabling must not finish it.
-        armed_ = false;
-        setHovered(false);
-        update();
+    // A press in progress is forgotten: re-enabling must not finish it.
+    if (event->type() == QEvent::EnabledChange && !isEnabled())
+        forgetPointer();
+}
+
+// Nothing tells a button that its window went away under the pointer: a
+// window closed by its own button would come back with the frame raised.
+void TSpeedButton::hideEvent(QHideEvent *event)
+{
+    TControl::hideEvent(event);
+    forgetPointer();
+}
+
+void TSpeedButton::showEvent(QShowEvent *event)
+{
+    TControl::showEvent(event);
+    // Looked at once the window is on the screen, which it is not yet while
+    // its controls are told they show.
+    QMetaObject::invokeMethod(this, &TSpeedButton::followPointer, Qt::QueuedConnection);
+}
+
+bool TSpeedButton::event(QEvent *event)
+{
+    // Qt passes these to every control of a window that a modal window
+    // blocks or frees. While blocked, the window gets no pointer events,
+    // so none would say where the pointer went.
+    if (event->type() == QEvent::WindowBlocked) {
+        blocked_ = true;
+        forgetPointer();
+    } else if (event->type() == QEvent::WindowUnblocked) {
+        blocked_ = false;
+        followPointer();
     }
+    return TControl::event(event);
+}
+
+void TSpeedButton::forgetPointer()
+{
+    armed_ = false;
+    setHovered(false);
+}
+
+// Over this button means the topmost widget under the pointer, so another
+// window lying over it counts too.
+void TSpeedButton::followPointer()
+{
+    setHovered(isVisible() && isEnabled() && !blocked_ && QApplication::widgetAt(QCursor::pos()) == this);
 }
 
 void TSpeedButton::setHovered(bool hovered)

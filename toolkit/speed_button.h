@@ -12,7 +12,10 @@ class TAction;
 // A flat push button. A graphic control: the parent shows through it. A
 // left press and release inside it clicks it, only if the press began on
 // it; the second press of a double click clicks it again. It never takes
-// the keyboard focus and its caption has no accelerator.
+// the keyboard focus and its caption has no accelerator. A flat button
+// shows its frame only while the pointer is really over it and its window
+// takes the pointer: not once the window is hidden or blocked by a modal
+// window, and again from where the pointer is when it shows or is freed.
 class TSpeedButton : public TControl {
     Q_OBJECT
 public:
@@ -51,9 +54,14 @@ protected:
     void enterEvent(QEnterEvent *event) override;
     void leaveEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+    bool event(QEvent *event) override;
 
 private:
     void setHovered(bool hovered);
+    void forgetPointer();
+    void followPointer();
     void takeActionCaption();
 
     std::string caption_;
@@ -63,6 +71,7 @@ private:
     QMetaObject::Connection actionLink_;
     bool armed_ = false; // a left press began on the button and is not yet released
     bool hovered_ = false;
+    bool blocked_ = false; // a modal window takes the pointer from this one's window
 };
 
 } // namespace vcl

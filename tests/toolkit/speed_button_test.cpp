@@ -1,9 +1,11 @@
-#include "tests/support/test_util.h"
-#include "toolkit/panel.h"
 #include "rtl/exceptions.h"
+#include "tests/support/test_util.h"
+#include "toolkit/form.h"
+#include "toolkit/panel.h"
 #include "toolkit/speed_button.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QEnterEvent>
 #include <QMessageBox>
 #include <QTest>
@@ -257,6 +259,112 @@ TEST_F(ButtonOnPanel, AmpersandIsPlainText)
     const QRect ink = inkBox(grab(&host).copy(button->geometry()), clr::SkyBlue);
     const QFontMetrics metrics(button->Font().toQFont());
     EXPECT_GT(ink.width(), metrics.horizontalAdvance("AB"));
+}
+
+// A flat button on a window of its own at a known place on the screen,
+// closing its window when clicked as "OK" and "ЗАКРЫТЬ" do. The pointer
+// moves as the window system moves it: QCursor::setPos makes the enter,
+// leave and move events of the windows it crosses.
+struct ButtonOnWindow : testing::Test {
+    TForm window;
+    TSpeedButton *button = new TSpeedButton(&window);
+
+    ButtonOnWindow()
+    {
+        window.SetClientSize(200, 60);
+        window.move(100, 100);
+        window.SetColor(clr::SkyBlue);
+        button->SetBounds(10, 10, 100, 25);
+        button->SetFlat(true);
+        button->SetCaption("OK");
+        button->OnClick = [this](TObject *) { window.Close(); };
+    }
+
+    static void pointAt(QPoint global)
+    {
+        QCursor::setPos(global);
+        settle();
+    }
+    QPoint onButton() const { return button->mapToGlobal(QPoint(50, 12)); }
+    static constexpr QPoint elsewhere { 700, 560 }; // over no window
+
+    void show()
+    {
+        window.Show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        settle();
+    }
+
+    // Whether the button is drawn with its raised frame, by its corners.
+    bool framed()
+    {
+        const QImage shot = grab(&window);
+        const bool top = pixel(shot, 10, 10) == clr::BtnHighlight;
+        const bool bottom = pixel(shot, 109, 34) == clr::BtnShadow;
+        EXPECT_EQ(top, bottom) << "half a frame";
+        EXPECT_EQ(top, button->Hovered());
+        return top;
+    }
+
+    void clickIt()
+    {
+        QTest::mousePress(button, Qt::LeftButton, {}, QPoint(50, 12));
+        QTest::mouseRelease(button, Qt::LeftButton, {}, QPoint(50, 12));
+        settle();
+    }
+};
+
+TEST_F(ButtonOnWindow, ClosedUnderThePointerAndShownWithItElsewhereIsFlat)
+{
+    show();
+    pointAt(onButton());
+    ASSERT_TRUE(framed());
+    clickIt();
+    ASSERT_FALSE(window.isVisible());
+    pointAt(elsewhere);
+    show();
+    EXPECT_FALSE(framed());
+}
+
+TEST_F(ButtonOnWindow, ShownAgainUnderThePointerIsRaised)
+{
+    show();
+    pointAt(onButton());
+    clickIt();
+    pointAt(elsewhere);
+    pointAt(onButton()); // over the hidden window: no window sees it
+    show();
+    EXPECT_TRUE(framed());
+}
+
+TEST_F(ButtonOnWindow, AModalBoxTakesThePointerFromIt)
+{
+    for (bool pointerStays : { false, true }) {
+        SCOPED_TRACE(pointerStays ? "the pointer stays on the button" : "the pointer goes elsewhere");
+        show();
+        pointAt(onButton());
+        ASSERT_TRUE(framed());
+
+        // The box lies beside the window, as the error box may.
+        QWidget box;
+        box.setWindowModality(Qt::ApplicationModal);
+        box.setGeometry(400, 300, 120, 80);
+        box.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
+        settle();
+        EXPECT_FALSE(framed()) << "while the box is up";
+        pointAt(pointerStays ? box.geometry().center() : elsewhere);
+        if (pointerStays)
+            pointAt(onButton());
+        // Where the box lay beside the window, its going makes no event
+        // for the window on X: the frame follows the pointer as the window
+        // is freed, before any event comes in.
+        box.hide();
+        EXPECT_EQ(framed(), pointerStays) << "as the box goes";
+        settle();
+        EXPECT_EQ(framed(), pointerStays) << "once the box is gone";
+        pointAt(elsewhere);
+    }
 }
 
 } // namespace
