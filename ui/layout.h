@@ -3,8 +3,8 @@
 // Small helpers that let the forms' construction read like their layout
 // tables: one block per control, in creation order.
 
-#include "toolkit/graphics.h"
 #include "rtl/text.h"
+#include "toolkit/graphics.h"
 
 #include <QString>
 #include <memory>
@@ -22,8 +22,9 @@ class TImage;
 
 namespace ui {
 
-// Code-page text from a UTF-8 literal of our sources.
-inline std::string cp(std::string_view utf8)
+// The code-page 1251 text the controls take, from a UTF-8 literal of our
+// sources.
+inline std::string cp1251(std::string_view utf8)
 {
     return vcl::utf8ToCp1251(utf8);
 }

@@ -13,7 +13,7 @@
 #include "ui/pics.h"
 
 using namespace vcl;
-using ui::cp;
+using ui::cp1251;
 using ui::face;
 using ui::place;
 
@@ -55,7 +55,7 @@ const char *const kContacts = "По всем вопросам обращайте
 TLabel *paragraph(TForm1 *form, const char *name, int l, int t, int w, int h, const char *text)
 {
     auto *label = place<TLabel>(form, name, l, t, w, h);
-    label->SetCaption(cp(text));
+    label->SetCaption(cp1251(text));
     label->SetFont(face("Tahoma", 11));
     label->SetWordWrap(true);
     label->SetTransparent(true);
@@ -72,7 +72,7 @@ TForm1::TForm1()
     SetBorderIcons(false);
     SetPosition(TPosition::poScreenCenter);
     SetColor(clr::Teal);
-    SetCaption(cp("Турагенство \"ОРВЕНТО\" представляет"));
+    SetCaption(cp1251("Турагенство \"ОРВЕНТО\" представляет"));
     SetFont(face("MS Sans Serif", 11));
     OnMouseMove = [this](TObject *Sender) { FormMouseMove(Sender); };
 
@@ -90,12 +90,12 @@ TForm1::TForm1()
     Label1->SetAutoSize(true);
     Label1->SetTransparent(true);
     Label1->SetFont(face("Tahoma", 19, TFontStyle::Bold, clr::Lime));
-    Label1->SetCaption(cp("Поездки по \"ОРВЕНТО\" России"));
+    Label1->SetCaption(cp1251("Поездки по \"ОРВЕНТО\" России"));
 
     Label4 = place<TLabel>(this, "Label4", 69, 110, 70, 19);
     Label4->SetTransparent(true);
     Label4->SetFont(face("Tahoma", 15, TFontStyle::Bold, clr::Red));
-    Label4->SetCaption(cp("МОСКВА"));
+    Label4->SetCaption(cp1251("МОСКВА"));
 
     Label2 = paragraph(this, "Label2", 4, 244, 408, 55, kParagraph1);
     Label3 = paragraph(this, "Label3", 5, 283, 408, 43, kParagraph2);
@@ -104,13 +104,13 @@ TForm1::TForm1()
     Label7 = place<TLabel>(this, "Label7", 29, 362, 197, 17);
     Label7->SetTransparent(true);
     Label7->SetFont(face("Tahoma", 11, TFontStyle::Regular, clr::Purple));
-    Label7->SetCaption(cp("Начальная точка экскурсий - Москва."));
+    Label7->SetCaption(cp1251("Начальная точка экскурсий - Москва."));
 
     Label8 = place<TLabel>(this, "Label8", 48, 440, 338, 30);
     Label8->SetTransparent(true);
     Label8->SetWordWrap(true);
     Label8->SetFont(face("Tahoma", 11, TFontStyle::Regular, clr::Red));
-    Label8->SetCaption(cp(kContacts));
+    Label8->SetCaption(cp1251(kContacts));
 
     Image3 = place<TImage>(this, "Image3", 27, 97, 44, 41);
     ui::showAsset(Image3, assets::Asset::MoscowDiscLit);
@@ -155,19 +155,19 @@ TForm1::TForm1()
     BitBtn2 = place<TSpeedButton>(Panel3, "BitBtn2", 2, 2, 118, 20);
     BitBtn2->SetFlat(true);
     BitBtn2->SetFont(buttonFont);
-    BitBtn2->SetCaption(cp("СВЕРНУТЬ"));
+    BitBtn2->SetCaption(cp1251("СВЕРНУТЬ"));
     BitBtn2->OnClick = [this](TObject *Sender) { BitBtn2Click(Sender); };
 
     BitBtn1 = place<TSpeedButton>(Panel3, "BitBtn1", 121, 2, 120, 20);
     BitBtn1->SetFlat(true);
     BitBtn1->SetFont(buttonFont);
-    BitBtn1->SetCaption(cp("ПОКАЗАТЬ КАРТУ"));
+    BitBtn1->SetCaption(cp1251("ПОКАЗАТЬ КАРТУ"));
     BitBtn1->OnClick = [this](TObject *Sender) { BitBtn1Click(Sender); };
 
     BitBtn3 = place<TSpeedButton>(Panel3, "BitBtn3", 242, 2, 115, 20);
     BitBtn3->SetFlat(true);
     BitBtn3->SetFont(buttonFont);
-    BitBtn3->SetCaption(cp("ВЫХОД"));
+    BitBtn3->SetCaption(cp1251("ВЫХОД"));
     BitBtn3->OnClick = [this](TObject *Sender) { BitBtn3Click(Sender); };
 
     ListBox1 = place<TListBox>(this, "ListBox1", 409, 460, 77, 56);

@@ -6,7 +6,7 @@
 #include "ui/layout.h"
 
 using namespace vcl;
-using ui::cp;
+using ui::cp1251;
 using ui::face;
 using ui::place;
 
@@ -18,7 +18,7 @@ TForm3::TForm3()
     SetClientSize(424, 430);
     SetBorderStyle(TFormBorderStyle::bsToolWindow);
     SetBorderIcons(true);
-    SetCaption(cp("Карта"));
+    SetCaption(cp1251("Карта"));
     SetPosition(TPosition::poMainFormCenter);
     SetColor(clr::Teal);
     SetFont(face("MS Sans Serif", 11));

@@ -15,7 +15,7 @@
 #include "ui/map.h"
 
 using namespace vcl;
-using ui::cp;
+using ui::cp1251;
 using ui::face;
 using ui::place;
 
@@ -118,7 +118,7 @@ TForm2::TForm2()
     Panel3 = framePanel(Panel2, "Panel3", 3, 3, 295, 137, none, raised, clr::SkyBlue);
 
     Label3 = place<TLabel>(Panel3, "Label3", 182, 25, 53, 23);
-    Label3->SetCaption(cp("ГЕРБ"));
+    Label3->SetCaption(cp1251("ГЕРБ"));
     Label3->SetFont(face("Courier New", 21, TFontStyle::Bold));
 
     Label4 = place<TLabel>(Panel3, "Label4", 134, 62, 153, 58);
@@ -158,7 +158,7 @@ TForm2::TForm2()
 
     SpeedButton1 = place<TSpeedButton>(Panel13, "SpeedButton1", 3, 2, 189, 22);
     SpeedButton1->SetFlat(true);
-    SpeedButton1->SetCaption(cp("ЗАКРЫТЬ"));
+    SpeedButton1->SetCaption(cp1251("ЗАКРЫТЬ"));
     SpeedButton1->SetFont(face("Tahoma", 11, TFontStyle::Bold, clr::Blue));
     SpeedButton1->OnClick = [this](TObject *Sender) { SpeedButton1Click(Sender); };
 
@@ -166,16 +166,16 @@ TForm2::TForm2()
 
     SpeedButton2 = place<TSpeedButton>(Panel14, "SpeedButton2", 3, 2, 196, 22);
     SpeedButton2->SetFlat(true);
-    SpeedButton2->SetCaption(cp("ПОКАЗАТЬ КАРТУ"));
+    SpeedButton2->SetCaption(cp1251("ПОКАЗАТЬ КАРТУ"));
     SpeedButton2->SetFont(face("Tahoma", 11, TFontStyle::Bold, clr::Blue));
     SpeedButton2->OnClick = [this](TObject *Sender) { SpeedButton2Click(Sender); };
 
     ActionList1 = new TActionList(this);
     Action1 = ActionList1->Add();
-    Action1->SetCaption(cp("ПРЕДЫДУЩИЙ"));
+    Action1->SetCaption(cp1251("ПРЕДЫДУЩИЙ"));
     Action1->OnExecute = [this](TObject *Sender) { Action1Execute(Sender); };
     Action2 = ActionList1->Add();
-    Action2->SetCaption(cp("СЛЕДУЮЩИЙ"));
+    Action2->SetCaption(cp1251("СЛЕДУЮЩИЙ"));
     Action2->OnExecute = [this](TObject *Sender) { Action2Execute(Sender); };
     BitBtn1->SetAction(Action1);
     BitBtn2->SetAction(Action2);
