@@ -196,8 +196,8 @@ TEST_F(MainWindowTest, ScreenReadersReadLabelsButtonsAndCaption)
         Form2->RichEdit1->editor()->toPlainText());
 }
 
-// Last: "ВЫХОД" closes the main window and ends the event loop with 0.
-TEST_F(MainWindowTest, ZExitEndsTheProgram)
+// "ВЫХОД" closes the main window and ends the event loop with 0.
+TEST_F(MainWindowTest, ExitEndsTheProgram)
 {
     QTimer::singleShot(0, [] { brochure::click(Form1->BitBtn3); });
     QTimer net; // should the click not end the loop
