@@ -1,8 +1,8 @@
 #include "toolkit/rich_edit.h"
 
 #include "formats/rich_text.h"
-#include "toolkit/rich_text_view.h"
 #include "rtl/data_file.h"
+#include "toolkit/rich_text_view.h"
 
 #include <QPointer>
 #include <QScrollBar>
@@ -13,10 +13,10 @@ namespace vcl {
 
 void TRichEditLines::LoadFromFile(const std::string &fileName)
 {
-    LoadFromBytes(readDataFile(fileName));
+    loadFromBytes(readDataFile(fileName));
 }
 
-void TRichEditLines::LoadFromBytes(std::span<const std::uint8_t> bytes)
+void TRichEditLines::loadFromBytes(std::span<const std::uint8_t> bytes)
 {
     const formats::RichDocument content = formats::loadDescription(bytes);
     QTextEdit *editor = owner_.editor_;

@@ -25,14 +25,14 @@ public:
     // successful load replaces the whole text, a failed one leaves it.
     void LoadFromFile(const std::string &fileName);
     // The same, over a file's bytes.
-    void LoadFromBytes(std::span<const std::uint8_t> bytes);
+    void loadFromBytes(std::span<const std::uint8_t> bytes);
     // The plain text shown, UTF-8, paragraphs separated by '\n'.
     std::string Text() const;
 
 private:
     // Up to this much text, in as many paragraphs and runs, a load is laid
     // out whole in the shown document; past it, only as far as the box
-    // shows (see LoadFromBytes).
+    // shows (see loadFromBytes).
     static constexpr std::size_t kMaxInPlaceText = 16 * 1024;
     static constexpr std::size_t kMaxInPlaceBlocks = 1024;
 

@@ -188,7 +188,7 @@ void TSpeedButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const bool enabled = isEnabled();
-    const bool down = enabled && Down();
+    const bool down = enabled && pressed();
     QRect frame = rect();
     if (flat_) {
         // No frame at rest; raised under the pointer, lowered while held.

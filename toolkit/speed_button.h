@@ -43,8 +43,10 @@ public:
 
     TNotifyEvent OnClick;
 
-    bool Hovered() const { return hovered_; }
-    bool Down() const { return armed_ && hovered_; }
+    // Drawn raised: the pointer is over it. Drawn lowered: a left press
+    // began on it and the pointer is still over it.
+    bool hovered() const { return hovered_; }
+    bool pressed() const { return armed_ && hovered_; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

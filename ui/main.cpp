@@ -130,7 +130,7 @@ TForm1::TForm1()
         marker->Tag = m.tag;
         marker->OnMouseMove = [this](TObject *Sender) { Image5MouseMove(Sender); };
         marker->OnMouseDown = [this](TObject *Sender, TMouseButton Button) { Image5MouseDown(Sender, Button); };
-        Markers[i] = marker;
+        markers[i] = marker;
     }
 
     Panel1 = place<TPanel>(this, "Panel1", 161, 102, 156, 31);
@@ -178,7 +178,7 @@ TImage *TForm1::marker(int tag) const
 {
     for (std::size_t i = 0; i < std::size(kMarkers); ++i)
         if (kMarkers[i].tag == tag)
-            return Markers[i];
+            return markers[i];
     return nullptr;
 }
 

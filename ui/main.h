@@ -31,7 +31,7 @@ public:
     vcl::TImage *Image3;
     vcl::TImage *Image2;
     // Image5 .. Image17, in creation order.
-    std::array<vcl::TImage *, 13> Markers {};
+    std::array<vcl::TImage *, 13> markers {};
     vcl::TPanel *Panel1;
     vcl::TLabel *Label5;
     vcl::TPanel *Panel2;

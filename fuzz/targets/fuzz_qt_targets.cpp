@@ -1,9 +1,9 @@
 #include "fuzz/targets/fuzz_qt_targets.h"
 
+#include "rtl/exceptions.h"
 #include "toolkit/graphics.h"
 #include "toolkit/metafile.h"
 #include "toolkit/rich_edit.h"
-#include "rtl/exceptions.h"
 #include "toolkit/toolkit_setup.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -58,7 +58,7 @@ std::string runLayout(Bytes bytes)
 {
     return guarded<vcl::EOutOfResources>([&] {
         vcl::TRichEdit &edit = box();
-        edit.Lines().LoadFromBytes(bytes);
+        edit.Lines().loadFromBytes(bytes);
         (void)edit.grab();
         QTextDocument *doc = edit.editor()->document();
         (void)doc->documentLayout()->documentSize();

@@ -186,7 +186,7 @@ TEST_F(ButtonOnPanel, AFailingClickIsReportedAndTheButtonGoesOn)
     EXPECT_NO_THROW(click());
     EXPECT_EQ(clicks, 2);
     EXPECT_EQ(reported, QStringList({ "broken.", "broken." }));
-    EXPECT_FALSE(button->Down());
+    EXPECT_FALSE(button->pressed());
 }
 
 TEST_F(ButtonOnPanel, NeverTakesTheFocus)
@@ -224,7 +224,7 @@ TEST_F(ButtonOnPanel, FlatFrameOnlyUnderThePointerAndLoweredWhileHeld)
 
     // Dragged off, it shows up again; the frame says the pointer left.
     QTest::mouseMove(button, beyondRight);
-    EXPECT_FALSE(button->Down());
+    EXPECT_FALSE(button->pressed());
     QTest::mouseRelease(button, Qt::LeftButton, {}, beyondRight);
     EXPECT_EQ(clicks, 0);
 }
@@ -302,7 +302,7 @@ struct ButtonOnWindow : testing::Test {
         const bool top = pixel(shot, 10, 10) == clr::BtnHighlight;
         const bool bottom = pixel(shot, 109, 34) == clr::BtnShadow;
         EXPECT_EQ(top, bottom) << "half a frame";
-        EXPECT_EQ(top, button->Hovered());
+        EXPECT_EQ(top, button->hovered());
         return top;
     }
 
