@@ -14,11 +14,11 @@ shots="${3:-}"
 source "$(dirname "$0")/../support/xdriver.sh"
 source "$(dirname "$0")/../support/xsession.sh"
 
-log="$(mktemp)"
-work="$(mktemp -d)"
+work="$(mktemp -d)" # the program's output and the captures
+log="$work/log"
 cleanup() {
     if [ -n "${pid:-}" ]; then kill "$pid" 2>/dev/null || true; fi # it may have ended already
-    rm -rf "$log" "$work"
+    rm -rf "$work"
     xsession_end
 }
 trap cleanup EXIT
