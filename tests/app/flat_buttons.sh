@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
 # A flat button's raised frame follows the real pointer across showings of
-# its window. The real brochure under Xvfb opens the map from the main
-# window, closes it with "OK" (the pointer is on "OK" when the window goes)
-# and opens it again with the pointer elsewhere: "OK" must be drawn as flat
-# as on the first showing. Pointing at it then raises its frame, which shows
-# that the comparison sees the frame at all.
+# its window. The real brochure under Xvfb closes a window with its own flat
+# button, so the pointer is on the button as the window goes, and opens it
+# again with the pointer elsewhere: the button must be drawn as flat as on
+# the first showing. So for the map's "OK" and the town window's "ЗАКРЫТЬ".
+# Pointing at "OK" then raises its frame, which shows that the comparison
+# sees the frame at all.
 # usage: flat_buttons.sh BINARY DATA_DIR [SCREENSHOT_DIR]
 set -euo pipefail
 binary="$1"
@@ -27,21 +28,25 @@ fail() { echo "FLAT BUTTONS FAIL${xsession_wm:+ ($xsession_wm)}: $*" >&2; cat "$
 
 xsession_start || fail "no X session"
 
-# "OK" in the map window's client area, and the main window's "ПОКАЗАТЬ
-# КАРТУ", whose centre lies on the map image once the map is up.
+# Where the buttons are, in their windows' client areas: the map's "OK"; the
+# town window's "ЗАКРЫТЬ"; the main window's "ПОКАЗАТЬ КАРТУ", whose centre
+# lies on the map image once the map is up, and Ярославль's marker, which
+# lies on the town window's pictures once that is up.
 ok_crop=98x33+314+9
 ok_centre=(363 25)
+close_crop=189x22+520+433
+close_centre=(614 444)
 map_button=(212 223)
+yaroslavl=(86 159)
 
-# Saves the "OK" area of window $1 to $2 once two captures 0.1 s apart
-# agree, so the window has finished painting; fails after 5 s.
-capture_ok() { # window file
-    local previous=""
+# Saves area $2 of window $1 to $3 once two captures 0.1 s apart agree, so
+# the window has finished painting; fails after 5 s.
+capture() { # window crop file
+    local previous="" sum
     for _ in $(seq 1 50); do
-        import -window "$1" -crop "$ok_crop" +repage "$2" 2>/dev/null || true
-        local sum
-        sum="$(md5sum <"$2")"
-        [ "$sum" = "$previous" ] && return 0
+        import -window "$1" -crop "$2" +repage "$3" 2>/dev/null || true
+        sum="$(md5sum <"$3" 2>/dev/null || true)"
+        [ -n "$sum" ] && [ "$sum" = "$previous" ] && return 0
         previous="$sum"
         sleep 0.1
     done
@@ -58,10 +63,40 @@ keep() { # file name
     return 0
 }
 
-open_map() {
-    click_in "$main" "${map_button[@]}"
-    wait_window "Карта" 1 || fail "map window did not open"
-    xdotool search --onlyvisible --name '^Карта$' | head -1
+# Opens window $2 ("map" or "town") by the control at $3 $4 of the main
+# window and prints its id.
+open_from_main() { # what x y
+    click_in "$main" "$2" "$3"
+    if [ "$1" = map ]; then
+        wait_window "Карта" 1 || fail "map window did not open"
+        xdotool search --onlyvisible --name '^Карта$' | head -1
+    else
+        wait_size 719 464 1 || fail "town window did not open"
+        window_of_size 719 464
+    fi
+}
+
+# Shows window $1 twice from the main window, closing it the first time
+# with its button at $3 $4 (area $2), and compares the button's two looks.
+# Prints the window of the second showing.
+closed_by_its_button() { # what crop x y
+    local what="$1" crop="$2" window
+    window="$(open_from_main "$what" "${opener[@]}")"
+    capture "$window" "$crop" "$work/$what-first.miff" || fail "the $what window did not settle"
+    keep "$work/$what-first.miff" "$what-first"
+    click_in "$window" "$3" "$4"
+    if [ "$what" = map ]; then
+        wait_window "Карта" 0 || fail "map window did not close with its button"
+    else
+        wait_size 719 464 0 || fail "town window did not close with its button"
+    fi
+    window="$(open_from_main "$what" "${opener[@]}")"
+    capture "$window" "$crop" "$work/$what-second.miff" || fail "the $what window did not settle again"
+    keep "$work/$what-second.miff" "$what-second"
+    local changed
+    changed="$(differing "$work/$what-first.miff" "$work/$what-second.miff")"
+    [ "$changed" = 0 ] || fail "the $what window's button differs from its first showing in $changed pixels: its raised frame stayed"
+    echo "$window"
 }
 
 cd "$data"
@@ -69,36 +104,30 @@ cd "$data"
 pid=$!
 main="$(main_window)" || fail "main window did not appear"
 
-map="$(open_map)"
-capture_ok "$map" "$work/first.miff" || fail "the map window did not settle on its first showing"
-keep "$work/first.miff" first
-
-# Closed with "OK": the pointer is on "OK" as the window goes.
-click_in "$map" "${ok_centre[@]}"
-wait_window "Карта" 0 || fail "map window did not close with OK"
-
-map="$(open_map)"
-capture_ok "$map" "$work/second.miff" || fail "the map window did not settle on its second showing"
-keep "$work/second.miff" second
-changed="$(differing "$work/first.miff" "$work/second.miff")"
-[ "$changed" = 0 ] || fail "\"OK\" differs from its first showing in $changed pixels: its raised frame stayed"
+opener=("${map_button[@]}")
+map="$(closed_by_its_button map "$ok_crop" "${ok_centre[@]}")"
 
 # The pointer on "OK": the frame rises.
 xdotool mousemove --window "$map" "${ok_centre[@]}"
 for _ in $(seq 1 50); do
-    capture_ok "$map" "$work/pointed.miff" || fail "the map window did not settle under the pointer"
-    [ "$(differing "$work/first.miff" "$work/pointed.miff")" != 0 ] && break
+    capture "$map" "$ok_crop" "$work/pointed.miff" || fail "the map window did not settle under the pointer"
+    [ "$(differing "$work/map-first.miff" "$work/pointed.miff")" != 0 ] && break
     sleep 0.1
 done
-keep "$work/pointed.miff" pointed
-[ "$(differing "$work/first.miff" "$work/pointed.miff")" != 0 ] || fail "\"OK\" shows no frame under the pointer"
-
+keep "$work/pointed.miff" map-pointed
+[ "$(differing "$work/map-first.miff" "$work/pointed.miff")" != 0 ] || fail "\"OK\" shows no frame under the pointer"
 click_in "$map" "${ok_centre[@]}"
 wait_window "Карта" 0 || fail "map window did not close with OK"
+
+opener=("${yaroslavl[@]}")
+town="$(closed_by_its_button town "$close_crop" "${close_centre[@]}")"
+click_in "$town" "${close_centre[@]}"
+wait_size 719 464 0 || fail "town window did not close"
+
 click_in "$main" 330 223
 wait_gone "$pid" || fail "program did not end after ВЫХОД"
 code=0
 wait "$pid" || code=$?
 pid=
 [ "$code" = 0 ] || fail "exit code $code"
-echo "flat buttons ($xsession_wm): \"OK\" flat on its second showing, raised under the pointer"
+echo "flat buttons ($xsession_wm): \"OK\" and \"ЗАКРЫТЬ\" flat on their second showings, \"OK\" raised under the pointer"
