@@ -339,8 +339,8 @@ TEST_F(ButtonOnWindow, ShownAgainUnderThePointerIsRaised)
 
 TEST_F(ButtonOnWindow, AModalBoxTakesThePointerFromIt)
 {
-    for (bool pointerStays : { false, true }) {
-        SCOPED_TRACE(pointerStays ? "the pointer stays on the button" : "the pointer goes elsewhere");
+    for (bool pointerBack : { false, true }) {
+        SCOPED_TRACE(pointerBack ? "the pointer back on the button as the box goes" : "the pointer elsewhere");
         show();
         pointAt(onButton());
         ASSERT_TRUE(framed());
@@ -353,16 +353,16 @@ TEST_F(ButtonOnWindow, AModalBoxTakesThePointerFromIt)
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&box));
         settle();
         EXPECT_FALSE(framed()) << "while the box is up";
-        pointAt(pointerStays ? box.geometry().center() : elsewhere);
-        if (pointerStays)
+        pointAt(pointerBack ? box.geometry().center() : elsewhere);
+        if (pointerBack)
             pointAt(onButton());
         // Where the box lay beside the window, its going makes no event
         // for the window on X: the frame follows the pointer as the window
         // is freed, before any event comes in.
         box.hide();
-        EXPECT_EQ(framed(), pointerStays) << "as the box goes";
+        EXPECT_EQ(framed(), pointerBack) << "as the box goes";
         settle();
-        EXPECT_EQ(framed(), pointerStays) << "once the box is gone";
+        EXPECT_EQ(framed(), pointerBack) << "once the box is gone";
         pointAt(elsewhere);
     }
 }
