@@ -1,10 +1,10 @@
 // The metafile reader's drawing model: shapes in picture pixels with the
 // pen, brush and font of their moment, and the failures of bad files.
 
-#include "tests/formats/metafile_writer.h"
 #include "formats/metafile/metafile_reader.h"
 #include "formats/metafile/paint_cost.h"
 #include "rtl/exceptions.h"
+#include "tests/formats/metafile_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -322,8 +322,12 @@ std::string partsText(const std::vector<std::vector<MetaPoint>> &parts)
     std::string s;
     for (const auto &part : parts) {
         s += "|";
-        for (const MetaPoint &p : part)
-            s += " " + std::to_string(p.x).substr(0, 4) + "," + std::to_string(p.y).substr(0, 4);
+        for (const MetaPoint &p : part) {
+            s += ' ';
+            s += std::to_string(p.x).substr(0, 4);
+            s += ',';
+            s += std::to_string(p.y).substr(0, 4);
+        }
     }
     return s;
 }

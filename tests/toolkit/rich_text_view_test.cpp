@@ -1,5 +1,5 @@
-#include "tests/formats/rich_text_test_support.h"
 #include "formats/rich_text.h"
+#include "tests/formats/rich_text_test_support.h"
 #include "toolkit/rich_text_view.h"
 
 #include <QTextBlock>
@@ -201,7 +201,8 @@ TEST(RichTextView, DistinctFontsAreCapped)
     formats::Paragraph p;
     for (int family = 0; family < vcl::kMaxFontFamilies; ++family)
         for (int size = 0; size < vcl::kMaxFontSizes; ++size)
-            p.runs.push_back({ "x", Fmt().b().family("F" + std::to_string(family)).size(2 * (size + 20)) });
+            p.runs.push_back(
+                { "x", Fmt().b().family(std::string("F") + std::to_string(family)).size(2 * (size + 20)) });
     formats::RichDocument content;
     content.paragraphs.push_back(p);
     QTextDocument doc;

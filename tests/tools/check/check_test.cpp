@@ -529,7 +529,8 @@ TEST_F(CheckerTest, CompatibilityCorpusPasses)
                 if (n >= kind.corpus.size())
                     break;
                 fs::copy_file(kind.corpus[n], kind.places[i], fs::copy_options::overwrite_existing);
-                placed += " " + kind.corpus[n].filename().string() + " as " + kind.places[i].filename().string() + ";";
+                placed.append(" ").append(kind.corpus[n].filename().string());
+                placed.append(" as ").append(kind.places[i].filename().string()).append(";");
             }
         }
         SCOPED_TRACE("round " + std::to_string(round + 1));

@@ -107,12 +107,12 @@ TEST_F(DemoDataSet, PhotosDecodeAtTheirSizesAndAThirdAreCameraSized)
 {
     const auto p = photos();
     int large = 0, progressive = 0;
-    std::set<std::vector<std::uint8_t>> distinct;
+    std::set<std::string> distinct;
     for (int index = 0; index < 60; ++index) {
         const std::string &name = p[static_cast<std::size_t>(2 * index)];
         SCOPED_TRACE(name);
         const std::vector<std::uint8_t> bytes = readAll(folder() / name);
-        distinct.insert(bytes);
+        distinct.emplace(bytes.begin(), bytes.end());
         const demodata::PhotoSpec spec = demodata::photoSpec(index, p[static_cast<std::size_t>(2 * index + 1)]);
         formats::JpegHeader header;
         try {
