@@ -7,22 +7,12 @@
 set(ORVENTO_TITLE "Турагентсво \"ОРВЕНТО\"")
 set(ORVENTO_APP_ID ru.orvento.brochure)
 
-# The agency's data folder: the working directory the desktop entry gives
-# the brochure, and the folder orvento-check checks when the current one
-# holds no data files. Site data that no package owns, so under /usr/local
-# (see the README); the package makes it on installation.
-set(ORVENTO_SITE_DATA_DIR "/usr/local/share/orvento" CACHE PATH
-    "The brochure's data folder: its working directory when started from the menu")
-if(NOT IS_ABSOLUTE "${ORVENTO_SITE_DATA_DIR}")
-    message(FATAL_ERROR "ORVENTO_SITE_DATA_DIR must be an absolute path: ${ORVENTO_SITE_DATA_DIR}")
-endif()
-
 # Debian's hardening flags, as dpkg-buildflags gives them with every
 # hardening feature on: fortified functions, the strong stack protector,
 # full RELRO with immediate binding, and PIE. Optimisation and debug
 # information stay the build type's. Off in the sanitizer build, where
-# fortified functions would hide the very overflows it looks for.
-option(ORVENTO_HARDENING "Build with the distribution's hardening flags (dpkg-buildflags)" ON)
+# fortified functions would hide the very overflows it looks for. The
+# switch, ORVENTO_HARDENING, is in cmake/options.cmake.
 set(ORVENTO_HARDENED OFF)
 if(ORVENTO_HARDENING AND NOT ORVENTO_SANITIZE)
     find_program(DPKG_BUILDFLAGS dpkg-buildflags)
