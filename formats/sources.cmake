@@ -1,0 +1,21 @@
+# The sources of orvento_formats, one a line; the fuzz build (fuzz/)
+# compiles the same list.
+set(orvento_formats_sources
+    raster.cpp
+    picture_kind.cpp
+    bmp_reader.cpp
+    icon_reader.cpp
+    jpeg_reader.cpp
+    scale.cpp
+    scale_kernels.cpp
+    scale_kernels_x86.cpp
+    rich_text.cpp
+    rtf/rtf_reader.cpp
+    plain_text_reader.cpp
+    metafile/metafile_reader.cpp
+    metafile/player.cpp
+    metafile/enhanced.cpp
+    metafile/placeable.cpp
+    metafile/paint_cost.cpp
+)
+list(TRANSFORM orvento_formats_sources PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
