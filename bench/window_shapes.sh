@@ -19,7 +19,6 @@ shapes=("$@")
     10000x9999)
 
 here="$(cd "$(dirname "$0")" && pwd)"
-source "$here/../tests/support/xdriver.sh"
 source "$here/../tests/support/xsession.sh"
 
 work="$(mktemp -d)"
@@ -52,6 +51,8 @@ import sys
 d = sys.stdin.buffer.read()
 sys.exit(0 if d.count(bytes([16, 32, 48])) > 10000 else 1)'
 }
+# The town window is up with the arms in it (town names it).
+town_with_arms() { town="$(window_of_size 719 464)" && arms_shown "$town"; }
 
 main_title='Турагенство "ОРВЕНТО" представляет'
 printf "%-12s %10s %12s\n" shape "answer" "peak RSS"
@@ -63,21 +64,19 @@ for shape in "${shapes[@]}"; do
     else
         write_bitmap "$work/data/yaroslavl_gerb.bmp" "${shape%x*}" "${shape#*x}"
     fi
+    xdotool mousemove 0 0 # off the window, for point_at below
     (cd "$work/data" && exec /usr/bin/time -v -o "$work/time.txt" "$binary" >"$work/log" 2>&1) &
     pid=$!
     wait_window "$main_title" 1 || { echo "$shape: no main window" >&2; exit 1; }
-    main="$(xdotool search --onlyvisible --name "^${main_title}\$" | head -1)"
-    xdotool mousemove --window "$main" 86 159
-    sleep 0.3
+    main="$(window_named "$main_title")"
+    point_at "$main" 86 159 || { echo "$shape: pointing at Ярославль did not name it" >&2; exit 1; }
     start=$(date +%s%N)
     xdotool click 1
     answer=""
-    for _ in $(seq 1 300); do
-        if town="$(window_of_size 719 464)" && arms_shown "$town"; then
-            answer=$((($(date +%s%N) - start) / 1000000))
-            break
-        fi
-    done
+    # Screenshots one after the other: each takes about 0.1 s.
+    if poll_interval=0 poll 60 town_with_arms; then
+        answer=$((($(date +%s%N) - start) / 1000000))
+    fi
     if [ -z "$answer" ]; then
         import -window root "$shots/shape-failed.png" 2>/dev/null || true
         echo "$shape: arms never shown" >&2
@@ -88,7 +87,9 @@ for shape in "${shapes[@]}"; do
     click_in "$town" 614 444
     wait_size 719 464 0 || { echo "$shape: town window did not close" >&2; exit 1; }
     click_in "$main" 330 223
-    wait "$pid"
+    code=0
+    wait "$pid" || code=$?
+    [ "$code" = 0 ] || { echo "$shape: the brochure ended with exit code $code" >&2; cat "$work/log" >&2; exit 1; }
     pid=
     printf "%-12s %8s ms %9s MB\n" "$shape" "$answer" \
         "$(awk '/Maximum resident/ { printf "%.0f", $NF / 1024 }' "$work/time.txt")"

@@ -18,7 +18,6 @@ if [ "${1:-}" = --read-only-mount ]; then
     exec "$0" --session "$@"
 fi
 
-source "$(dirname "$0")/../support/xdriver.sh"
 source "$(dirname "$0")/../support/xsession.sh"
 
 cleanup() {
@@ -35,8 +34,6 @@ fail() { echo "NOWRITE FAIL: $*" >&2; [ -n "${applog:-}" ] && cat "$applog" >&2;
 
 # --- one session of the real program ----------------------------------------
 
-photo() { import -window "$1" -crop 285x225+12+163 +repage rgb:- | md5sum; }
-
 # An error box carries the application's title as its caption.
 no_error_box() {
     if xdotool search --onlyvisible --name "^$ORVENTO_TITLE\$" >/dev/null 2>&1; then
@@ -44,9 +41,11 @@ no_error_box() {
     fi
 }
 
-# Marker positions (centres) of the twelve towns on the main window, by tag.
+# By tag, the towns' marker positions (centres) on the main window and
+# their photo counts.
 markers=("" "86 159" "128 171" "176 175" "226 175" "283 170" "335 158" "377 138" "369 95" "316 75"
     "264 67" "205 66" "145 68")
+photos=("" 3 10 5 5 3 2 3 8 7 1 2 1)
 
 # usage: session BINARY DATA_DIR [PREFIX...]: runs PREFIX BINARY in DATA_DIR.
 # With a prefix (strace), pid is the prefix's and program the brochure's own.
@@ -61,39 +60,30 @@ session() {
 
     local main
     main="$(main_window)" || fail "main window did not appear"
-    for tag in $(seq 1 12); do
+    local tag
+    for tag in $(seq 1 $((${#markers[@]} - 1))); do
         read -r x y <<<"${markers[$tag]}"
-        xdotool mousemove --window "$main" "$x" "$y"
-        sleep 0.2
         click_in "$main" "$x" "$y"
         wait_size 719 464 1 || fail "town $tag: town window did not open"
         local town
         town="$(window_of_size 719 464)"
-        sleep 0.3
+        wait_framed "$town" || fail "town $tag: town window is not up"
         no_error_box "town $tag"
-        if [ "$tag" != 10 ] && [ "$tag" != 12 ]; then
-            # Next, next, previous: the photo changes on the first step.
-            local before after changed=0
-            before="$(photo "$town")"
-            click_in "$town" 247 438
-            for _ in $(seq 1 100); do
-                after="$(photo "$town")"
-                [ "$after" != "$before" ] && { changed=1; break; }
-                sleep 0.1
-            done
-            [ "$changed" = 1 ] || fail "town $tag: next photo did not change the photo"
-            click_in "$town" 247 438
-            sleep 0.3
-            click_in "$town" 66 438
-            sleep 0.3
+        # Next, next, previous, each step where the town has the photo for it.
+        if ((photos[tag] > 1)); then
+            step_photo "$town" next || fail "town $tag: next photo did not change the photo"
+            if ((photos[tag] > 2)); then
+                step_photo "$town" next || fail "town $tag: the second next photo did not change the photo"
+            fi
+            step_photo "$town" previous || fail "town $tag: previous photo did not change the photo"
             no_error_box "town $tag, photos"
         fi
         if [ "$tag" = 1 ]; then
             click_in "$town" 415 444
             wait_window "Карта" 1 || fail "map window did not open"
             local map
-            map="$(xdotool search --onlyvisible --name '^Карта$' | head -1)"
-            sleep 0.3
+            map="$(window_named Карта)"
+            wait_framed "$map" || fail "map window is not up"
             click_in "$map" 363 25
             wait_window "Карта" 0 || fail "map window did not close"
         fi
@@ -172,8 +162,9 @@ if ((${#violations[@]})); then
     printf '%s\n' "${violations[@]}" >&2
     fail "${#violations[@]} calls would write into the data folder"
 fi
-# The trace must have seen the session's reads, or it proves nothing.
-((opened >= 36)) || fail "only $opened data files opened read-only: the trace missed the session"
+# The trace must have seen the session's reads (each town's description,
+# arms and first photo at least), or it proves nothing.
+((opened >= 3 * (${#markers[@]} - 1))) || fail "only $opened data files opened read-only: the trace missed the session"
 echo "nowrite: $opened read-only opens in the data folder, no write-mode open, no change"
 
 # Read-only run: root needs a read-only bind mount; others a chmod suffices.

@@ -13,7 +13,6 @@ binary="$1"
 data="$2"
 shots="${3:-}"
 
-source "$(dirname "$0")/../support/xdriver.sh"
 source "$(dirname "$0")/../support/xsession.sh"
 
 log="$(mktemp)"
@@ -87,8 +86,10 @@ xwininfo -id "$main" | grep -q "Width: 421" || fail "main window is not 421 wide
 xwininfo -id "$main" | grep -q "Height: 471" || fail "main window is not 471 high"
 expect_window "$main" "main window" "$no_boxes"
 expect_prop "$main" _NET_WM_NAME '"Турагенство \"ОРВЕНТО\" представляет"' "main window"
+wait_framed "$main" || fail "main window is not up"
+poll 5 frame_centred_on "$main" "$(work_area)" \
+    || fail "main window $(frame_of "$main") is not centred on the desktop $(work_area)"
 main_frame="$(frame_of "$main")"
-centred_on "$main_frame" "$(work_area)" || fail "main window $main_frame is not centred on the desktop $(work_area)"
 
 # The town window: no caption text at all, owned by the main window, and
 # centred on it counting both frames, the same at every showing.
@@ -99,19 +100,24 @@ check_town() { # window
             || fail "town window: $name is $(xprop -id "$1" "$name"), not empty"
     done
     xprop -id "$1" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$main")\$" || fail "town window is not owned by the main window"
-    centred_on "$(frame_of "$1")" "$main_frame" || fail "town window $(frame_of "$1") is not centred on $main_frame"
+    poll 5 frame_centred_on "$1" "$main_frame" || fail "town window $(frame_of "$1") is not centred on $main_frame"
 }
 check_map() { # window
     expect_window "$1" "map window" "$close_box"
     expect_prop "$1" _NET_WM_NAME '"Карта"' "map window"
-    centred_on "$(frame_of "$1")" "$main_frame" || fail "map window $(frame_of "$1") is not centred on $main_frame"
+    poll 5 frame_centred_on "$1" "$main_frame" || fail "map window $(frame_of "$1") is not centred on $main_frame"
+}
+
+# Waits until window $1 stands at $2 again, as it did at its first showing.
+expect_back_at() { # window frame what
+    poll 5 frame_is "$1" "$2" || fail "the $3 came back at $(frame_of "$1"), not $2"
 }
 
 # Углич's description is missing: the error box, then the main window goes on.
 click_in "$main" 128 171
 wait_window "$ORVENTO_TITLE" 1 || fail "no error box for the missing description"
 box="$(xdotool search --onlyvisible --name "^$ORVENTO_TITLE\$" | head -1)"
-sleep 0.3
+wait_framed "$box" || fail "the error box is not up"
 expect_prop "$box" WM_ICON_NAME "$app_title" "error box"
 caption_fits "$box"
 shot error-box "$box"
@@ -120,27 +126,24 @@ wait_window "$ORVENTO_TITLE" 0 || fail "the error box did not close with OK"
 window_of_size 719 464 >/dev/null && fail "the town window opened after the failure"
 
 # Point at Yaroslavl, then press it: the town window opens.
-xdotool mousemove --window "$main" 86 159
-sleep 0.3
+point_at "$main" 86 159 || fail "pointing at Ярославль did not name it"
 shot main-window "$main"
 click_in "$main" 86 159
 wait_size 719 464 1 || fail "town window did not open"
 town="$(window_of_size 719 464)"
-sleep 0.5
-shot town-window "$town"
 check_town "$town"
+shot town-window "$town"
 town_frame="$(frame_of "$town")"
 
 # Next photo: the photo area changes.
-next_photo_changes "$town" || fail "next photo did not change the photo"
+step_photo "$town" next || fail "next photo did not change the photo"
 
 # The map from the town window, closed with OK.
 click_in "$town" 415 444
 wait_window "Карта" 1 || fail "map window did not open"
-map="$(xdotool search --onlyvisible --name '^Карта$' | head -1)"
-sleep 0.3
-shot map-window "$map"
+map="$(window_named Карта)"
 check_map "$map"
+shot map-window "$map"
 map_frame="$(frame_of "$map")"
 click_in "$map" 363 25
 wait_window "Карта" 0 || fail "map window did not close with OK"
@@ -154,9 +157,8 @@ if [ "$wm" != none ]; then
     xdotool windowactivate "$main"
     wait_state "$main" Normal || fail "the main window did not come back"
     wait_state "$town" Normal || fail "the modal town window did not come back with the main window"
-    sleep 0.3
-    [ "$(frame_of "$town")" = "$town_frame" ] || fail "the town window came back at $(frame_of "$town"), not $town_frame"
-    [ "$(frame_of "$main")" = "$main_frame" ] || fail "the main window came back at $(frame_of "$main"), not $main_frame"
+    expect_back_at "$town" "$town_frame" "town window"
+    expect_back_at "$main" "$main_frame" "main window"
 fi
 
 # Close the town window.
@@ -167,15 +169,13 @@ wait_size 719 464 0 || fail "town window did not close"
 click_in "$main" 86 159
 wait_size 719 464 1 || fail "town window did not open again"
 town="$(window_of_size 719 464)"
-sleep 0.3
-[ "$(frame_of "$town")" = "$town_frame" ] || fail "the town window came back at $(frame_of "$town"), not $town_frame"
+expect_back_at "$town" "$town_frame" "town window"
 click_in "$town" 614 444
 wait_size 719 464 0 || fail "town window did not close again"
 click_in "$main" 212 223
 wait_window "Карта" 1 || fail "map window did not open from the main window"
-map="$(xdotool search --onlyvisible --name '^Карта$' | head -1)"
-sleep 0.3
-[ "$(frame_of "$map")" = "$map_frame" ] || fail "the map window came back at $(frame_of "$map"), not $map_frame"
+map="$(window_named Карта)"
+expect_back_at "$map" "$map_frame" "map window"
 click_in "$map" 363 25
 wait_window "Карта" 0 || fail "map window did not close with OK"
 
@@ -185,15 +185,14 @@ if [ "$wm" != none ]; then
     wait_state "$main" Iconic || fail "СВЕРНУТЬ did not minimise"
     xdotool windowactivate "$main"
     wait_state "$main" Normal || fail "the main window did not come back after СВЕРНУТЬ"
-    sleep 0.3
-    [ "$(frame_of "$main")" = "$main_frame" ] || fail "the main window came back at $(frame_of "$main"), not $main_frame"
+    expect_back_at "$main" "$main_frame" "main window"
 fi
 
 # Exit.
 click_in "$main" 330 223
 wait_gone "$pid" || fail "program did not end after ВЫХОД"
-wait "$pid"
-code=$?
+code=0
+wait "$pid" || code=$?
 pid=
 [ "$code" = 0 ] || fail "exit code $code"
 echo "smoke ($wm): main window, error box, town, photo step, map, minimise, second showings, exit: all as expected"

@@ -16,12 +16,11 @@ here="$(cd "$(dirname "$0")" && pwd)"
 export ORVENTO_WINDOW_CLASS='^orvento\.exe$'
 
 source "$here/../support/wine.sh"
-source "$here/../support/xdriver.sh"
 source "$here/../support/xsession.sh"
 
 work="$(mktemp -d)"
 cleanup() {
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+    [ -n "${pid:-}" ] && { kill "$pid" 2>/dev/null || true; }
     wine_prefix_end || code=1
     xsession_end
     rm -rf "$work"
@@ -72,25 +71,24 @@ xwininfo -id "$main" | grep -q "Width: 421" || fail "main window is not 421 wide
 xwininfo -id "$main" | grep -q "Height: 471" || fail "main window is not 471 high"
 
 # Point at Yaroslavl, then press it: the town window opens.
-xdotool mousemove --window "$main" 86 159
-sleep 0.3
+point_at "$main" 86 159 || fail "pointing at Ярославль did not name it"
 shot wine-main-window "$main"
 click_in "$main" 86 159
 wait_size 719 464 1 || fail "town window did not open"
 town="$(window_of_size 719 464)"
-sleep 0.5
+poll 10 photo_shown "$town" || fail "the town window shows no photo"
 shot wine-town-window "$town"
 
 # Next photo: the photo area changes.
-next_photo_changes "$town" || fail "next photo did not change the photo"
+step_photo "$town" next || fail "next photo did not change the photo"
 
 # The map from the town window, closed with OK; wine draws the tool
 # window's frame into its X window.
 click_in "$town" 415 444
 wait_window "Карта" 1 || fail "map window did not open"
-map="$(xdotool search --onlyvisible --name '^Карта$' | head -1)"
+map="$(window_named Карта)"
+wait_framed "$map" || fail "map window is not up"
 read -r map_x map_y <<<"$(client_origin "$map" 424 430)"
-sleep 0.3
 shot wine-map-window "$map"
 click_in "$map" $((map_x + 363)) $((map_y + 25))
 wait_window "Карта" 0 || fail "map window did not close with OK"
@@ -110,24 +108,25 @@ cp "$work/data/UGL.TXT" "$work/data/Ugl.txt"
 mv "$work/data/ros.txt" "$work/data/ROS.TXT"
 start_brochure "$work/data"
 
+# The clipboard's text (kept in copied) has the line $1.
+clipboard_holds() {
+    copied="$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true)"
+    grep -qxF "$1" <<<"$copied"
+}
+
 # Presses the marker at $1,$2 and expects the error box with the text $3.
 expect_error_box() {
     click_in "$main" "$1" "$2"
     wait_window "$box_title" 1 || fail "no error box: expected \"$3\""
     local box copied=""
-    box="$(xdotool search --onlyvisible --name "^${box_title}\$" | head -1)"
-    sleep 0.5
+    box="$(window_named "$box_title")"
+    wait_framed "$box" || fail "the error box is not up: expected \"$3\""
     [ -f "${shots:-/nonexistent}/wine-error-box.png" ] || shot wine-error-box "$box"
     # The box's text, through the clipboard: a message box copies it on
     # Ctrl+C, and wine hands the clipboard to X.
     xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box"
     xdotool key --window "$box" ctrl+c
-    for _ in $(seq 1 50); do
-        copied="$(xclip -o -selection clipboard 2>/dev/null | tr -d '\r' || true)"
-        grep -qxF "$3" <<<"$copied" && break
-        sleep 0.1
-    done
-    grep -qxF "$3" <<<"$copied" || fail "error box text: $copied"
+    poll 5 clipboard_holds "$3" || fail "error box text: $copied"
     xdotool key --window "$box" Return
     wait_window "$box_title" 0 || fail "the error box did not close with Enter"
     close_town
@@ -137,7 +136,7 @@ expect_error_box 86 159 "Cannot open file yar.txt."
 expect_error_box 128 171 "Cannot open file ugl.txt."
 click_in "$main" 176 175
 wait_size 719 464 1 || fail "Rostov did not open from ROS.TXT"
-sleep 0.5
+poll 10 photo_shown "$(window_of_size 719 464)" || fail "Rostov's page shows no photo"
 if xdotool search --onlyvisible --name "^${box_title}\$" >/dev/null 2>&1; then
     fail "an error box for Rostov, whose ROS.TXT is the one match"
 fi

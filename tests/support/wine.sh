@@ -6,6 +6,7 @@
 # Sourced instead, it only defines wine_prefix_start / wine_prefix_end for a
 # test that drives a program itself.
 set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/poll.sh"
 
 # Runs one step of a prefix's set-up with its output kept in the log; on
 # failure says which step failed, with the log, and fails.
@@ -51,36 +52,19 @@ wine_prefix_start() {
     return 1
 }
 
-# The wine processes (the server, the loaders and the programs they run)
-# of this prefix still running.
-wine_prefix_processes() {
-    local dir
-    for dir in /proc/[0-9]*; do
-        case "$(readlink "$dir/exe" 2>/dev/null)" in
-        */wine/*) ;;
-        *) continue ;;
-        esac
-        if grep -qzxF "WINEPREFIX=$WINEPREFIX" "$dir/environ" 2>/dev/null; then
-            echo "${dir#/proc/}"
-        fi
-    done
-}
-
-# Ends every process of the prefix and removes it; fails when a process
-# outlives the kill.
+# Ends every process of the prefix (the server, the loaders and the
+# programs they run: each carries WINEPREFIX in its environment) and removes
+# it; fails when a process outlives the kill.
 wine_prefix_end() {
     if [ -n "${WINEPREFIX:-}" ] && [ -d "$WINEPREFIX" ]; then
         wineserver --kill >/dev/null 2>&1 || true
         wineserver --wait >/dev/null 2>&1 || true
-        local left=""
-        for _ in $(seq 1 50); do
-            left="$(wine_prefix_processes)"
-            [ -z "$left" ] && break
-            sleep 0.1
-        done
+        local mark="WINEPREFIX=$WINEPREFIX" left=""
+        poll 5 none_marked "$mark" || left="$(list_marked "$mark")"
         rm -rf "$WINEPREFIX" "$WINEPREFIX.log"
         if [ -n "$left" ]; then
-            echo "wine processes left behind: $(echo $left)" >&2
+            echo "wine processes left behind:" >&2
+            sed 's/^/  /' <<<"$left" >&2
             return 1
         fi
     fi
@@ -89,10 +73,8 @@ wine_prefix_end() {
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     trap wine_prefix_end EXIT
     wine_prefix_start
-    set +e
-    wine "$@"
-    code=$?
-    set -e
+    code=0
+    wine "$@" || code=$?
     # A program that dies before it prints (a missing DLL, a fault in its
     # start-up, with wine's own messages off) leaves only this behind.
     [ "$code" = 0 ] || echo "wine.sh: $1 exited with code $code" >&2

@@ -1,25 +1,24 @@
 # Helpers for driving the real brochure under an X server with real pointer
 # events (xdotool) and reading its windows (xwininfo). Sourced by the smoke,
-# package and no-write tests.
+# package and no-write tests. Every wait is a poll (poll.sh).
+source "$(dirname "${BASH_SOURCE[0]}")/poll.sh"
+
+# Whether a window named exactly $1 is mapped.
+window_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
 
 # Waits until the window named exactly $1 is mapped ($2 = 1) or gone ($2 = 0).
 wait_window() {
-    for _ in $(seq 1 200); do
-        if xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; then
-            [ "$2" = 1 ] && return 0
-        else
-            [ "$2" = 0 ] && return 0
-        fi
-        sleep 0.1
-    done
-    return 1
+    if [ "$2" = 1 ]; then poll 30 window_shown "$1"; else poll 30 not window_shown "$1"; fi
 }
+
+# The id of the mapped window named exactly $1.
+window_named() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
 
 # Waits for the brochure's main window and prints its id.
 main_window() {
     local title='Турагенство "ОРВЕНТО" представляет'
     wait_window "$title" 1 || return 1
-    xdotool search --onlyvisible --name "^${title}\$" | head -1
+    window_named "$title"
 }
 
 # The visible brochure window of client size $1 x $2 (the town window has
@@ -37,16 +36,13 @@ window_of_size() {
 
 # Waits until a window of size $1 x $2 is mapped ($3 = 1) or gone ($3 = 0).
 wait_size() {
-    for _ in $(seq 1 200); do
-        if window_of_size "$1" "$2" >/dev/null; then
-            [ "$3" = 1 ] && return 0
-        else
-            [ "$3" = 0 ] && return 0
-        fi
-        sleep 0.1
-    done
-    return 1
+    if [ "$3" = 1 ]; then
+        poll 30 quiet window_of_size "$1" "$2"
+    else
+        poll 30 not quiet window_of_size "$1" "$2"
+    fi
 }
+quiet() { "$@" >/dev/null; }
 
 # A left click at $2,$3 in window $1, after the pointer has rested there.
 click_in() {
@@ -55,7 +51,30 @@ click_in() {
     xdotool click 1
 }
 
+# Moves the pointer to $2,$3 in window $1 and waits until the window shows
+# it (its picture changes: a marker names its town); fails when it does not.
+point_at() {
+    local before
+    before="$(window_sum "$1")"
+    xdotool mousemove --window "$1" "$2" "$3"
+    poll 5 window_differs "$1" "$before"
+}
+window_sum() { import -window "$1" rgb:- | md5sum; }
+window_differs() { [ "$(window_sum "$1")" != "$2" ]; }
+
 # --- what the window manager sees ---------------------------------------------
+
+# Whether a window manager manages the screen.
+wm_manages() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+# Whether window $1 is up as the desktop shows it: viewable, and framed
+# (its frame extents set) when a window manager runs.
+framed() {
+    xwininfo -id "$1" 2>/dev/null | grep -q 'Map State: IsViewable' || return 1
+    wm_manages || return 0
+    [ -n "$(prop "$1" _NET_FRAME_EXTENTS)" ]
+}
+wait_framed() { poll 10 framed "$1"; }
 
 # The value of property $2 of window $1 as xprop prints it (after " = ").
 prop() {
@@ -82,6 +101,12 @@ frame_of() {
     echo "$((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))"
 }
 
+# Whether window $1 with its frame stands at $2 ("x y width height").
+frame_is() { [ "$(frame_of "$1")" = "$2" ]; }
+
+# Whether window $1 with its frame is centred on rectangle $2.
+frame_centred_on() { centred_on "$(frame_of "$1")" "$2"; }
+
 # The desktop's free area (without panels): "x y width height".
 work_area() {
     local a
@@ -101,22 +126,11 @@ centred_on() {
 }
 
 # Waits until window $1's ICCCM state is $2 (Normal or Iconic).
-wait_state() {
-    for _ in $(seq 1 100); do
-        xprop -id "$1" WM_STATE 2>/dev/null | grep -q "window state: $2" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+wait_state() { poll 15 has_state "$1" "$2"; }
+has_state() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q "window state: $2"; }
 
-# Waits up to 10 s for process $1 to end; fails when it has not.
-wait_gone() {
-    for _ in $(seq 1 100); do
-        kill -0 "$1" 2>/dev/null || return 0
-        sleep 0.1
-    done
-    return 1
-}
+# Waits up to 20 s for process $1 to end; fails when it has not.
+wait_gone() { poll 20 not kill -0 "$1" 2>/dev/null; }
 
 # The offset "X Y" of the client area of size $2 x $3 inside window $1. It is
 # 0 0 where the window manager frames the window from outside; a frame drawn
@@ -130,15 +144,26 @@ client_origin() {
     echo "$side $((height - $3 - side))"
 }
 
-# Presses "СЛЕДУЮЩИЙ" in town window $1 and waits until the photo changes;
+# The photo area of town window $1, as a checksum.
+photo_sum() { import -window "$1" -crop 285x225+12+163 +repage rgb:- | md5sum; }
+photo_differs() { [ "$(photo_sum "$1")" != "$2" ]; }
+
+# Whether town window $1 shows a photo: more than one colour in its photo
+# area (a window not painted yet is one colour).
+photo_shown() {
+    local colours
+    colours="$(import -window "$1" -crop 285x225+12+163 +repage -format %k info: 2>/dev/null)" || return 1
+    [ "${colours:-0}" -gt 1 ]
+}
+
+# Presses the next ($2 = next) or previous ($2 = previous) photo button of
+# town window $1 once it shows a photo, and waits until the photo changes;
 # fails when it does not.
-next_photo_changes() {
-    local before
-    before="$(import -window "$1" -crop 285x225+12+163 +repage rgb:- | md5sum)"
-    click_in "$1" 247 438
-    for _ in $(seq 1 50); do
-        [ "$(import -window "$1" -crop 285x225+12+163 +repage rgb:- | md5sum)" != "$before" ] && return 0
-        sleep 0.1
-    done
-    return 1
+step_photo() {
+    local before x=247
+    [ "$2" = previous ] && x=66
+    poll 10 photo_shown "$1" || return 1
+    before="$(photo_sum "$1")"
+    click_in "$1" "$x" 438
+    poll 10 photo_differs "$1" "$before"
 }

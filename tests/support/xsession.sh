@@ -3,8 +3,9 @@
 # ended when the test ends. Sourced by the smoke, no-write and package tests.
 #
 # Every process the session starts carries ORVENTO_XSESSION in its
-# environment, so cleanup finds and ends them all, also those started
-# behind our back (a bus activating an accessibility service, say).
+# environment, so cleanup finds them (poll.sh's process scanner) and ends
+# them all, also those started behind our back (a bus activating an
+# accessibility service, say).
 #
 # usage: xsession_start   sets DISPLAY, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS;
 #                         with ORVENTO_WM=openbox or icewm the session runs
@@ -13,6 +14,8 @@
 #                         (a no-op in a child that merely inherited the session)
 #        program_pid PID NAME   the pid of the program NAME, which is PID itself
 #                         or a process below it (a wrapper such as strace)
+
+source "$(dirname "${BASH_SOURCE[0]}")/xdriver.sh"
 
 xsession_start() {
     local dir
@@ -56,10 +59,7 @@ xsession_start() {
 # with other sessions) is started again, up to three times.
 xsession_start_wm() { # DIR
     local dir="$1" attempt wm
-    for _ in $(seq 1 50); do
-        xprop -root >/dev/null 2>&1 && break
-        sleep 0.1
-    done
+    poll 5 xserver_answers || true
     for attempt in 1 2 3; do
         case "$xsession_wm" in
         openbox)
@@ -75,11 +75,8 @@ xsession_start_wm() { # DIR
             ;;
         esac
         wm=$!
-        for _ in $(seq 1 100); do
-            xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
-            kill -0 "$wm" 2>/dev/null || break
-            sleep 0.1
-        done
+        poll 10 wm_settled "$wm" || true
+        wm_manages && return 0
         kill -0 "$wm" 2>/dev/null && break # running, but not managing the screen
         echo "xsession: $xsession_wm ended at once (attempt $attempt):" >&2
         cat "$dir/wm.log" >&2
@@ -91,29 +88,19 @@ xsession_start_wm() { # DIR
     return 1
 }
 
-# Pids of every process that carries this session's mark, but this shell.
-xsession_pids() {
-    local f p
-    for f in $(grep -lzx "ORVENTO_XSESSION=$ORVENTO_XSESSION" /proc/[0-9]*/environ 2>/dev/null); do
-        p="${f#/proc/}" p="${p%/environ}"
-        [ "$p" = "$$" ] || [ "$p" = "$BASHPID" ] || [ ! -e "/proc/$p" ] && continue
-        echo "$p"
-    done
-    return 0
-}
+xserver_answers() { xprop -root >/dev/null 2>&1; }
+wm_settled() { wm_manages || ! kill -0 "$1" 2>/dev/null; } # managing the screen, or ended
 
 xsession_end() {
     [ -n "${ORVENTO_XSESSION:-}" ] && [ "${xsession_owner:-}" = "$$" ] || return 0
-    local pids
-    pids="$(xsession_pids)"
+    local mark="ORVENTO_XSESSION=$ORVENTO_XSESSION" pids
+    pids="$(marked_pids "$mark")"
     if [ -n "$pids" ]; then
         kill $pids 2>/dev/null || true
-        for _ in $(seq 1 50); do
-            pids="$(xsession_pids)"
-            [ -z "$pids" ] && break
-            sleep 0.1
-        done
-        [ -n "$pids" ] && { kill -9 $pids 2>/dev/null || true; }
+        if ! poll 5 none_marked "$mark"; then
+            pids="$(marked_pids "$mark")"
+            kill -9 $pids 2>/dev/null || true
+        fi
     fi
     rm -rf "$ORVENTO_XSESSION"
     unset ORVENTO_XSESSION
@@ -130,10 +117,5 @@ find_below() { # PID NAME
 }
 
 program_pid() { # PID NAME
-    for _ in $(seq 1 100); do
-        find_below "$1" "$2" && return 0
-        kill -0 "$1" 2>/dev/null || return 1
-        sleep 0.05
-    done
-    return 1
+    poll 10 find_below "$1" "$2"
 }

@@ -15,7 +15,6 @@ brochure="$1"
 checker="$2"
 data="$3"
 
-source "$(dirname "$0")/../../support/xdriver.sh"
 source "$(dirname "$0")/../../support/xsession.sh"
 
 work="$(mktemp -d)"
@@ -43,20 +42,22 @@ town="$(window_of_size 719 464)"
 differing() { # [FUZZ]: the number of pixels that differ (by more than FUZZ)
     compare -metric AE ${1:+-fuzz "$1"} "$work/preview/town-01.png" "$work/capture.png" null: 2>&1 || true
 }
-seen=""
-for i in $(seq 1 30); do
+seen="" captures=0
+capture_matches() {
+    captures=$((captures + 1))
     import -window "$town" "$work/capture.png"
     exact="$(differing)"
     if [ "$exact" = 0 ]; then
-        echo "preview: the page of Ярославль matches the real window pixel for pixel (capture $i)"
-        exit 0
+        echo "preview: the page of Ярославль matches the real window pixel for pixel (capture $captures)"
+        return 0
     fi
     # Two levels of 255 are 0.8 %.
     if [ "$exact" -le 1 ] && [ "$(differing 1%)" = 0 ]; then
-        echo "preview: the page of Ярославль matches the real window but for $exact pixel within two levels (capture $i)"
-        exit 0
+        echo "preview: the page of Ярославль matches the real window but for $exact pixel within two levels (capture $captures)"
+        return 0
     fi
     seen="$seen $exact"
-    sleep 0.1
-done
+    return 1
+}
+poll 10 capture_matches && exit 0
 fail "the preview differs from the real window; differing pixels per capture:$seen"
