@@ -44,8 +44,8 @@ no_error_box() {
 # By tag, the towns' marker positions (centres) on the main window and
 # their photo counts.
 markers=("" "86 159" "128 171" "176 175" "226 175" "283 170" "335 158" "377 138" "369 95" "316 75"
-    "264 67" "205 66" "145 68")
-photos=("" 3 10 5 5 3 2 3 8 7 1 2 1)
+    "264 67" "205 66" "145 68" "87 81")
+photos=("" 3 10 5 5 3 2 3 8 7 1 2 1 10)
 
 # usage: session BINARY DATA_DIR [PREFIX...]: runs PREFIX BINARY in DATA_DIR.
 # With a prefix (strace), pid is the prefix's and program the brochure's own.
