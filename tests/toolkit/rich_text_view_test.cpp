@@ -170,8 +170,11 @@ TEST(RichTextView, FontFamiliesAndSizesAreCapped)
     formats::Paragraph p;
     for (int i = 0; i < 40; ++i)
         p.runs.push_back({ "f", Fmt().family("Family" + std::to_string(i)) });
-    for (int i = 0; i < 40; ++i)
-        p.runs.push_back({ "s", Fmt().size(2 * (i + 20)) });
+    for (int i = 0; i < 40; ++i) {
+        formats::CharFormat sized;
+        sized.sizeHalfPoints = 2 * (i + 20);
+        p.runs.push_back({ "s", sized });
+    }
     formats::RichDocument content;
     content.paragraphs.push_back(p);
     QTextDocument doc;
@@ -306,8 +309,9 @@ TEST(RichTextView, ParagraphOfManyRunsIsCutBetweenRuns)
     p.firstIndentTwips = 300;
     p.spaceAfterTwips = 90;
     const std::size_t count = 2 * vcl::kMaxBlockRuns + 88;
+    const formats::CharFormat plain, bold = Fmt().b();
     for (std::size_t i = 0; i < count; ++i)
-        p.runs.push_back({ i % 2 ? "b" : "a", i % 2 ? Fmt().b() : Fmt() });
+        p.runs.push_back({ i % 2 ? "b" : "a", i % 2 ? bold : plain });
     formats::RichDocument content;
     content.paragraphs.push_back(p);
     QTextDocument doc;
