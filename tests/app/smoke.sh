@@ -132,6 +132,7 @@ click_in "$main" 86 159
 wait_size 719 464 1 || fail "town window did not open"
 town="$(window_of_size 719 464)"
 check_town "$town"
+poll 10 photo_shown "$town" || fail "the town window shows no photo"
 shot town-window "$town"
 town_frame="$(frame_of "$town")"
 

@@ -3,16 +3,16 @@
 # package and no-write tests. Every wait is a poll (poll.sh).
 source "$(dirname "${BASH_SOURCE[0]}")/poll.sh"
 
+# The id of the mapped window named exactly $1.
+window_named() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
+
 # Whether a window named exactly $1 is mapped.
-window_shown() { xdotool search --onlyvisible --name "^$1\$" >/dev/null 2>&1; }
+window_shown() { [ -n "$(window_named "$1" 2>/dev/null)" ]; }
 
 # Waits until the window named exactly $1 is mapped ($2 = 1) or gone ($2 = 0).
 wait_window() {
     if [ "$2" = 1 ]; then poll 30 window_shown "$1"; else poll 30 not window_shown "$1"; fi
 }
-
-# The id of the mapped window named exactly $1.
-window_named() { xdotool search --onlyvisible --name "^$1\$" | head -1; }
 
 # Waits for the brochure's main window and prints its id.
 main_window() {
@@ -145,14 +145,15 @@ client_origin() {
 }
 
 # The photo area of town window $1, as a checksum.
-photo_sum() { import -window "$1" -crop 285x225+12+163 +repage rgb:- | md5sum; }
+photo_area=285x225+12+163
+photo_sum() { import -window "$1" -crop "$photo_area" +repage rgb:- | md5sum; }
 photo_differs() { [ "$(photo_sum "$1")" != "$2" ]; }
 
 # Whether town window $1 shows a photo: more than one colour in its photo
 # area (a window not painted yet is one colour).
 photo_shown() {
     local colours
-    colours="$(import -window "$1" -crop 285x225+12+163 +repage -format %k info: 2>/dev/null)" || return 1
+    colours="$(import -window "$1" -crop "$photo_area" +repage -format %k info: 2>/dev/null)" || return 1
     [ "${colours:-0}" -gt 1 ]
 }
 
