@@ -2,9 +2,9 @@
 // Loads each description file into a rich-text box of the town window's
 // size, offscreen, as the town window does, and paints it once; prints the
 // time of the load and of the first paint, the blocks and the peak memory.
+#include "rtl/exceptions.h"
 #include "toolkit/graphics.h"
 #include "toolkit/rich_edit.h"
-#include "rtl/exceptions.h"
 #include "toolkit/toolkit_setup.h"
 
 #include <QApplication>
