@@ -1,5 +1,5 @@
 # Build settings the installed programs share with the package: the
-# brochure's name, the data folder and the distribution's hardening flags.
+# brochure's name and the distribution's hardening flags.
 
 # The brochure's title (every error box's caption, the taskbar's text) and
 # its desktop entry's id; the programs take them from app/identity.h, the
