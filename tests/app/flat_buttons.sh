@@ -41,16 +41,17 @@ yaroslavl=(86 159)
 
 # Saves area $2 of window $1 to $3 once two captures 0.1 s apart agree, so
 # the window has finished painting; fails after 5 s.
-capture() { # window crop file
-    local previous="" sum
-    for _ in $(seq 1 50); do
-        import -window "$1" -crop "$2" +repage "$3" 2>/dev/null || true
-        sum="$(md5sum <"$3" 2>/dev/null || true)"
-        [ -n "$sum" ] && [ "$sum" = "$previous" ] && return 0
-        previous="$sum"
-        sleep 0.1
-    done
+capture_settled() { # window crop file
+    import -window "$1" -crop "$2" +repage "$3" 2>/dev/null || return 1
+    local sum
+    sum="$(md5sum <"$3")"
+    [ "$sum" = "${capture_previous:-}" ] && return 0
+    capture_previous="$sum"
     return 1
+}
+capture() { # window crop file
+    capture_previous=""
+    poll 5 capture_settled "$@"
 }
 
 # The number of pixels in which two captures differ.
@@ -109,11 +110,11 @@ map="$(closed_by_its_button map "$ok_crop" "${ok_centre[@]}")"
 
 # The pointer on "OK": the frame rises.
 xdotool mousemove --window "$map" "${ok_centre[@]}"
-for _ in $(seq 1 50); do
+raised() {
     capture "$map" "$ok_crop" "$work/pointed.miff" || fail "the map window did not settle under the pointer"
-    [ "$(differing "$work/map-first.miff" "$work/pointed.miff")" != 0 ] && break
-    sleep 0.1
-done
+    [ "$(differing "$work/map-first.miff" "$work/pointed.miff")" != 0 ]
+}
+poll 5 raised || true
 keep "$work/pointed.miff" map-pointed
 [ "$(differing "$work/map-first.miff" "$work/pointed.miff")" != 0 ] || fail "\"OK\" shows no frame under the pointer"
 click_in "$map" "${ok_centre[@]}"
