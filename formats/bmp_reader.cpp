@@ -433,7 +433,7 @@ Raster readBitmap(std::span<const std::uint8_t> bytes)
         invalid();
 
     const Header h = readHeader(file);
-    checkPictureSize(h.width, h.height);
+    requirePictureWithinLimits(h.width, h.height);
     // The declared file size is not trusted either way: writers get it wrong
     // in both directions, and a file is cut short only where its palette or
     // pixels are missing, which decoding finds.
@@ -444,7 +444,7 @@ Raster readDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t>
 {
     const Bytes header(info);
     const Header h = readInfoHeader(header, 0, header.size(), kind);
-    checkPictureSize(h.width, h.height);
+    requirePictureWithinLimits(h.width, h.height);
     return decode(h, header, Bytes(bits));
 }
 

@@ -120,7 +120,7 @@ Raster decodeImage(const Bytes &file, const Entry &e, const ImageHeader &h)
     // An invalid icon rather than out of memory: the size check's own
     // failure would not tell the user it is the icon that is broken.
     try {
-        checkPictureSize(h.width, h.height);
+        requirePictureWithinLimits(h.width, h.height);
     } catch (const vcl::EOSError &) {
         invalid();
     }

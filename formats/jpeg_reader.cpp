@@ -22,31 +22,19 @@ namespace formats {
 
 namespace {
 
-// A second net under checkPictureSize: libjpeg's own working memory
-// (coefficient buffers of progressive files, mostly) stays below this.
+// A second net under requirePictureWithinLimits: libjpeg's own working
+// memory (coefficient buffers of progressive files, mostly) stays below this.
 constexpr long kMaxDecoderMemory = 512L * 1024 * 1024;
 static_assert(kMaxPixels * 4 < kMaxDecoderMemory, "a picture at the pixel limit must leave the decoder some memory");
 
-// A progressive file may legally repeat scans; each one costs a pass over the
-// blocks it covers, even when its data is a single end-of-band run, so
-// thousands of them over a large picture would hang the window. No real
-// encoder writes more than a few dozen. Past either limit the decode fails
-// with the "invalid scan script" message.
+// The scan budget, counted from the scan headers before any scan is decoded
+// (docs/robustness.md has the measurements behind the figures). Past it the
+// decode fails with the "invalid scan script" message.
 constexpr int kMaxScans = 1000;
-
-// The work of reading the scans in, in block visits (one visit costs about
-// as much as a scan's pass over one block that holds nothing): a scan visits
-// every block of the components it covers, and a refinement scan of AC
-// bands also looks at every coefficient of its band in each block (a
-// sixteenth of a visit each). Before the first scan the decoder sets up and
-// clears the store of all the coefficients, which costs about ten visits a
-// block. A file may spend 32 visits a block on its scans, and 40 million
-// with the store in all: about two thirds of a second here, what the window
-// can spend on a photo and still answer a click within a second. The
-// common progression of a photo costs 14 visits a block at most (12 on
-// average at 4:2:0), so a progressive photo up to about 75 megapixels at
-// 4:2:0 and 40 at 4:4:4 fits; a single-scan file has no such store and no
-// such limit.
+// In block visits: a scan visits every block of the components it covers;
+// a refinement scan of AC bands also weighs each coefficient of its band at
+// a sixteenth of a visit; the store of all the coefficients is set up and
+// cleared before the first scan.
 constexpr std::int64_t kMaxScanWorkPerBlock = 32;
 constexpr std::int64_t kCoefficientStoreWork = 10;
 constexpr std::int64_t kMaxScanWork = 40'000'000;
@@ -62,13 +50,9 @@ constexpr J_COLOR_SPACE kNativePixelSpace = std::endian::native == std::endian::
 struct Decoder {
     jpeg_decompress_struct info;
     jpeg_error_mgr errors;
-    jpeg_progress_mgr progress;
     std::jmp_buf jump;
     int failure; // message code of the error exit
     bool created;
-    std::int64_t scanWorkLimit; // of the scans read in, as the file's header allows
-    std::int64_t scanWork; // of the scans read in so far
-    int scansCounted;
 };
 
 Decoder *decoderOf(j_common_ptr info)
@@ -147,9 +131,9 @@ struct ScanWork {
     int scans = 0;
 };
 
-// The work of every scan a multi-scan file holds, from the scan headers,
-// before any is decoded: walks the segments from the start of the image to
-// its end marker, skipping each scan's data, as the decoder will.
+// The work of every scan the file holds, from the scan headers, before any
+// is decoded: walks the segments from the start of the image to its end
+// marker, skipping each scan's data, as the decoder will.
 ScanWork countScanWork(const jpeg_decompress_struct &info, std::span<const std::uint8_t> bytes)
 {
     ScanWork work;
@@ -179,8 +163,10 @@ ScanWork countScanWork(const jpeg_decompress_struct &info, std::span<const std::
                 int known = 0;
                 for (int i = 0; i < count; ++i)
                     for (int c = 0; c < info.num_components; ++c)
-                        if (info.comp_info[c].component_id == payload[1 + 2 * i])
+                        if (info.comp_info[c].component_id == payload[1 + 2 * i]) {
                             components[known++] = &info.comp_info[c];
+                            break;
+                        }
                 const std::uint8_t *const parameters = payload + 1 + 2 * count;
                 if (known == count)
                     work.visits += scanCost(info, components, count, parameters[0], parameters[1], parameters[2] >> 4);
@@ -191,21 +177,6 @@ ScanWork countScanWork(const jpeg_decompress_struct &info, std::span<const std::
             + std::min<std::size_t>(std::max<std::size_t>(length, 2) - 2, static_cast<std::size_t>(end - payload));
     }
     return work;
-}
-
-// Called once per scan row while the scans of a multi-scan file are read in:
-// charges each scan as it starts, so the budget holds whatever the walk over
-// the headers made of the file.
-void onProgress(j_common_ptr common)
-{
-    const auto *info = reinterpret_cast<j_decompress_ptr>(common);
-    Decoder *decoder = decoderOf(common);
-    if (info->input_scan_number == decoder->scansCounted)
-        return;
-    decoder->scansCounted = info->input_scan_number;
-    decoder->scanWork += scanCost(*info, info->cur_comp_info, info->comps_in_scan, info->Ss, info->Se, info->Ah);
-    if (info->input_scan_number > kMaxScans || decoder->scanWork > decoder->scanWorkLimit)
-        ERREXIT1(common, JERR_BAD_SCAN_SCRIPT, info->input_scan_number);
 }
 
 // Creates the decompressor over the bytes and reads the header. Returns 0 or
@@ -294,15 +265,9 @@ int startDecoder(
     if (setjmp(decoder.jump))
         return decoder.failure;
     jpeg_decompress_struct &info = decoder.info;
-    decoder.scanWorkLimit = scanWorkLimit(info);
-    if (jpeg_has_multiple_scans(&info)) {
-        const ScanWork work = countScanWork(info, bytes);
-        if (work.scans > kMaxScans || work.visits > decoder.scanWorkLimit)
-            ERREXIT1(&info, JERR_BAD_SCAN_SCRIPT, std::min(work.scans, kMaxScans + 1));
-    }
-    decoder.progress = {};
-    decoder.progress.progress_monitor = onProgress;
-    info.progress = &decoder.progress;
+    const ScanWork work = countScanWork(info, bytes);
+    if (work.scans > kMaxScans || work.visits > scanWorkLimit(info))
+        ERREXIT1(&info, JERR_BAD_SCAN_SCRIPT, std::min(work.scans, kMaxScans + 1));
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : kNativePixelSpace;
     info.do_fancy_upsampling = chroma == Chroma::Smooth ? TRUE : FALSE;
@@ -372,7 +337,7 @@ void open(Decoder &decoder, std::span<const std::uint8_t> bytes)
 {
     if (int failure = openDecoder(decoder, bytes.data(), bytes.size()))
         throw vcl::EJPEG(classicJpegMessageCode(failure));
-    checkPictureSize(decoder.info.image_width, decoder.info.image_height);
+    requirePictureWithinLimits(decoder.info.image_width, decoder.info.image_height);
 }
 
 // Rows decoded at a time for scaling: a strip stays in the cache while it

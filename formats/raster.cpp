@@ -4,7 +4,7 @@
 
 namespace formats {
 
-void checkPictureSize(std::int64_t width, std::int64_t height)
+void requirePictureWithinLimits(std::int64_t width, std::int64_t height)
 {
     if (width < 0 || height < 0 || (height != 0 && width > kMaxPixels / height))
         throw vcl::EOSError::outOfMemory();

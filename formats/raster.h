@@ -45,6 +45,6 @@ struct Raster {
 
 // Throws EOSError (out of memory) when a picture of this size must not be
 // allocated; otherwise does nothing.
-void checkPictureSize(std::int64_t width, std::int64_t height);
+void requirePictureWithinLimits(std::int64_t width, std::int64_t height);
 
 } // namespace formats

@@ -317,7 +317,7 @@ StreamScaler::StreamScaler(int sourceWidth, int sourceHeight, bool hasAlpha, int
         target_ = Raster {}; // nothing to sample
         return;
     }
-    checkPictureSize(target_.width, target_.height);
+    requirePictureWithinLimits(target_.width, target_.height);
     target_.pixels.resize(static_cast<std::size_t>(target_.width) * target_.height);
     const Kernels &kernels = scaling::kernels();
     if (target_.height < sourceHeight)

@@ -388,7 +388,7 @@ formats::Raster TMetafile::scaledPicture(int width, int height)
 
 formats::Raster TMetafile::render(int width, int height) const
 {
-    formats::checkPictureSize(width, height);
+    formats::requirePictureWithinLimits(width, height);
     const Limits limits = limitsForDrawing(*model_, width, height);
     formats::Raster raster;
     raster.width = width;

@@ -188,7 +188,7 @@ private:
             deviceLeft = double(bounds.left);
             deviceTop = double(bounds.top);
         }
-        checkPictureSize(w, h);
+        requirePictureWithinLimits(w, h);
         out.width = static_cast<int>(w);
         out.height = static_cast<int>(h);
     }

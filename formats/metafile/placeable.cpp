@@ -59,7 +59,7 @@ public:
             invalid();
         const std::int64_t w = std::max<std::int64_t>(1, (right - left) * 96 / inch);
         const std::int64_t h = std::max<std::int64_t>(1, (bottom - top) * 96 / inch);
-        checkPictureSize(w, h);
+        requirePictureWithinLimits(w, h);
         out.width = static_cast<int>(w);
         out.height = static_cast<int>(h);
 
