@@ -117,13 +117,15 @@ std::int64_t scanCost(const jpeg_decompress_struct &info, const jpeg_component_i
 
 // The visits the scans of the picture the header describes may take, once
 // its coefficient store is paid for; negative when the store alone is past
-// the budget.
-std::int64_t scanWorkLimit(const jpeg_decompress_struct &info)
+// the budget. Only a file of several scans has a store: a single scan is
+// decoded a row of blocks at a time.
+std::int64_t scanWorkLimit(j_decompress_ptr info)
 {
     std::int64_t blocks = 0;
-    for (int i = 0; i < info.num_components; ++i)
-        blocks += std::int64_t { info.comp_info[i].width_in_blocks } * info.comp_info[i].height_in_blocks;
-    return std::min(kMaxScanWork - kCoefficientStoreWork * blocks, kMaxScanWorkPerBlock * blocks);
+    for (int i = 0; i < info->num_components; ++i)
+        blocks += std::int64_t { info->comp_info[i].width_in_blocks } * info->comp_info[i].height_in_blocks;
+    const std::int64_t store = jpeg_has_multiple_scans(info) ? kCoefficientStoreWork * blocks : 0;
+    return std::min(kMaxScanWork - store, kMaxScanWorkPerBlock * blocks);
 }
 
 struct ScanWork {
@@ -266,7 +268,7 @@ int startDecoder(
         return decoder.failure;
     jpeg_decompress_struct &info = decoder.info;
     const ScanWork work = countScanWork(info, bytes);
-    if (work.scans > kMaxScans || work.visits > scanWorkLimit(info))
+    if (work.scans > kMaxScans || work.visits > scanWorkLimit(&info))
         ERREXIT1(&info, JERR_BAD_SCAN_SCRIPT, std::min(work.scans, kMaxScans + 1));
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : kNativePixelSpace;

@@ -100,22 +100,66 @@ std::size_t findMarker(const std::vector<std::uint8_t> &bytes, std::uint8_t code
     return std::string::npos;
 }
 
-std::vector<std::uint8_t> endOfBandScans(int width, int height, int components, int scans, bool refine)
+namespace {
+
+// Appends one marker segment: 0xFF, `marker`, the length, the payload.
+void appendSegment(std::vector<std::uint8_t> &file, std::uint8_t marker, const std::vector<std::uint8_t> &payload)
 {
-    std::vector<std::uint8_t> file { 0xFF, 0xD8 };
-    auto segment = [&](std::uint8_t marker, const std::vector<std::uint8_t> &payload) {
-        const std::size_t length = payload.size() + 2;
-        file.insert(file.end(), { 0xFF, marker, std::uint8_t(length >> 8), std::uint8_t(length) });
-        file.insert(file.end(), payload.begin(), payload.end());
-    };
-    std::vector<std::uint8_t> quantisation(65, 1);
-    quantisation[0] = 0;
-    segment(0xDB, quantisation);
+    const std::size_t length = payload.size() + 2;
+    file.insert(file.end(), { 0xFF, marker, std::uint8_t(length >> 8), std::uint8_t(length) });
+    file.insert(file.end(), payload.begin(), payload.end());
+}
+
+// The frame header of `marker` (0xC0 baseline, 0xC2 progressive): every
+// component at full resolution on quantisation table 0.
+std::vector<std::uint8_t> fullResolutionFrame(int width, int height, int components)
+{
     std::vector<std::uint8_t> frame { 8, std::uint8_t(height >> 8), std::uint8_t(height), std::uint8_t(width >> 8),
         std::uint8_t(width), std::uint8_t(components) };
     for (int c = 0; c < components; ++c)
         frame.insert(frame.end(), { std::uint8_t(c + 1), 0x11, 0 });
-    segment(0xC2, frame);
+    return frame;
+}
+
+} // namespace
+
+std::vector<std::uint8_t> flatBaseline(int width, int height, int components)
+{
+    std::vector<std::uint8_t> file { 0xFF, 0xD8 };
+    std::vector<std::uint8_t> quantisation(65, 1);
+    quantisation[0] = 0;
+    appendSegment(file, 0xDB, quantisation);
+    appendSegment(file, 0xC0, fullResolutionFrame(width, height, components));
+    // DC table 0 and AC table 0, each of one code, the one bit 0: a DC
+    // difference of nothing, and the end of the block.
+    for (std::uint8_t tableClass : { 0x00, 0x10 }) {
+        std::vector<std::uint8_t> table(17, 0);
+        table[0] = tableClass;
+        table[1] = 1;
+        table.push_back(0x00);
+        appendSegment(file, 0xC4, table);
+    }
+    std::vector<std::uint8_t> scan { std::uint8_t(components) };
+    for (int c = 0; c < components; ++c)
+        scan.insert(scan.end(), { std::uint8_t(c + 1), 0x00 });
+    scan.insert(scan.end(), { 0, 63, 0 });
+    appendSegment(file, 0xDA, scan);
+    // Two zero bits a block.
+    const std::int64_t blocks = std::int64_t { (width + 7) / 8 } * ((height + 7) / 8) * components;
+    file.insert(file.end(), static_cast<std::size_t>((blocks + 3) / 4), 0x00);
+    file.insert(file.end(), { 0xFF, 0xD9 });
+    return file;
+}
+
+std::vector<std::uint8_t> endOfBandScans(int width, int height, int components, int scans, bool refine)
+{
+    std::vector<std::uint8_t> file { 0xFF, 0xD8 };
+    auto segment
+        = [&](std::uint8_t marker, const std::vector<std::uint8_t> &payload) { appendSegment(file, marker, payload); };
+    std::vector<std::uint8_t> quantisation(65, 1);
+    quantisation[0] = 0;
+    segment(0xDB, quantisation);
+    segment(0xC2, fullResolutionFrame(width, height, components));
     // AC table 0: its only code, the one bit 0, is a run of 2^14 blocks
     // plus 14 bits; all ones make the longest run, 32767 blocks.
     std::vector<std::uint8_t> table(17, 0);

@@ -30,6 +30,12 @@ std::vector<std::uint8_t> encodeJpeg(
 // data: it decodes grey.
 std::vector<std::uint8_t> endOfBandScans(int width, int height, int components, int scans, bool refine = false);
 
+// A baseline picture of `components` components at full resolution (four
+// make CMYK) in one interleaved scan, every block of which holds nothing
+// but its mid-grey DC value: a file of a quarter of a byte a block whose
+// decode costs a pass over every block. It decodes grey.
+std::vector<std::uint8_t> flatBaseline(int width, int height, int components);
+
 // A smooth colour picture, three bytes (R, G, B) a pixel.
 std::vector<std::uint8_t> gradientRgb(int width, int height);
 

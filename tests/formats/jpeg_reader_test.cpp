@@ -1,6 +1,6 @@
-#include "tests/formats/jpeg_fixtures.h"
 #include "formats/jpeg_reader.h"
 #include "rtl/exceptions.h"
+#include "tests/formats/jpeg_fixtures.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -376,4 +376,25 @@ TEST(JpegScanWork, RepeatedScansWithinTheBudgetDecode)
     EXPECT_EQ(full.pixels.back(), 0xFF808080u);
     const Raster refined = decodeJpeg(span(endOfBandScans(512, 384, 1, 3, true)));
     EXPECT_EQ(refined.width, 512);
+}
+
+// A file of one scan is decoded a row of blocks at a time: no coefficient
+// store is set up, so none is charged. Both shapes hold more blocks than the
+// store of a multi-scan file may have.
+TEST(JpegScanWork, SingleScanFilesAreChargedNoCoefficientStore)
+{
+    struct Shape {
+        int width, height, components;
+    };
+    for (const Shape shape : { Shape { 9000, 9000, 3 }, Shape { 8000, 8000, 4 } }) {
+        const std::vector<std::uint8_t> file = flatBaseline(shape.width, shape.height, shape.components);
+        const std::uint32_t grey = decodeJpeg(span(flatBaseline(16, 16, shape.components))).pixel(0, 0);
+        Raster shown;
+        EXPECT_EQ(failureOf([&] { shown = formats::decodeJpegScaled(span(file), 285, 225); }), "none")
+            << shape.components;
+        ASSERT_EQ(shown.width, 285);
+        ASSERT_EQ(shown.height, 225);
+        EXPECT_EQ(shown.pixel(0, 0), grey);
+        EXPECT_EQ(shown.pixel(284, 224), grey);
+    }
 }
