@@ -38,6 +38,9 @@ constexpr int kMaxScans = 1000;
 constexpr std::int64_t kMaxScanWorkPerBlock = 32;
 constexpr std::int64_t kCoefficientStoreWork = 10;
 constexpr std::int64_t kMaxScanWork = 40'000'000;
+// Arithmetic decoding spends its time on the coded data: each byte of a
+// scan's data costs about as much as fourteen visits, whatever the scan.
+constexpr std::int64_t kArithmeticWorkPerByte = 14;
 
 // 0xFFRRGGBB in native order, written by libjpeg itself. The X variants
 // leave the fourth byte undefined; the A variants set it to 0xFF.
@@ -115,23 +118,24 @@ std::int64_t scanCost(const jpeg_decompress_struct &info, const jpeg_component_i
     return blocks;
 }
 
-// The visits the scans of the picture the header describes may take, once
-// its coefficient store is paid for; negative when the store alone is past
-// the budget. Only a file of several scans has a store: a single scan is
-// decoded a row of blocks at a time.
-std::int64_t scanWorkLimit(j_decompress_ptr info)
+struct ScanWork {
+    std::int64_t visits = 0; // of the blocks, by the scans
+    std::int64_t dataWork = 0; // of the coded data, in visits
+    int scans = 0;
+};
+
+// Whether the scans of the picture the header describes stay within the
+// budget once its coefficient store is paid for. Only a file of several
+// scans has a store: a single scan is decoded a row of blocks at a time.
+bool withinScanBudget(j_decompress_ptr info, const ScanWork &work)
 {
     std::int64_t blocks = 0;
     for (int i = 0; i < info->num_components; ++i)
         blocks += std::int64_t { info->comp_info[i].width_in_blocks } * info->comp_info[i].height_in_blocks;
     const std::int64_t store = jpeg_has_multiple_scans(info) ? kCoefficientStoreWork * blocks : 0;
-    return std::min(kMaxScanWork - store, kMaxScanWorkPerBlock * blocks);
+    return work.scans <= kMaxScans && work.visits <= kMaxScanWorkPerBlock * blocks
+        && store + work.visits + work.dataWork <= kMaxScanWork;
 }
-
-struct ScanWork {
-    std::int64_t visits = 0;
-    int scans = 0;
-};
 
 // The work of every scan the file holds, from the scan headers, before any
 // is decoded: walks the segments from the start of the image to its end
@@ -141,10 +145,18 @@ ScanWork countScanWork(const jpeg_decompress_struct &info, std::span<const std::
     ScanWork work;
     const std::uint8_t *const end = bytes.data() + bytes.size();
     const std::uint8_t *p = bytes.data() + std::min<std::size_t>(2, bytes.size()); // past the start marker
+    const std::uint8_t *scanData = nullptr; // where the data of the scan being skipped begins
+    const auto endScanData = [&](const std::uint8_t *at) {
+        if (scanData != nullptr && info.arith_code)
+            work.dataWork += kArithmeticWorkPerByte * (at - scanData);
+        scanData = nullptr;
+    };
     while (p < end) {
-        p = static_cast<const std::uint8_t *>(std::memchr(p, 0xFF, static_cast<std::size_t>(end - p)));
-        if (p == nullptr || end - p < 2)
+        const std::uint8_t *const found
+            = static_cast<const std::uint8_t *>(std::memchr(p, 0xFF, static_cast<std::size_t>(end - p)));
+        if (found == nullptr || end - found < 2)
             break;
+        p = found;
         const std::uint8_t marker = p[1];
         // A stuffed data byte, a fill byte, a restart or a marker without
         // parameters: none starts a segment.
@@ -152,6 +164,7 @@ ScanWork countScanWork(const jpeg_decompress_struct &info, std::span<const std::
             p += marker == 0xFF ? 1 : 2;
             continue;
         }
+        endScanData(p);
         if (marker == 0xD9) // end of image
             break;
         if (end - p < 4)
@@ -177,7 +190,10 @@ ScanWork countScanWork(const jpeg_decompress_struct &info, std::span<const std::
         }
         p = payload
             + std::min<std::size_t>(std::max<std::size_t>(length, 2) - 2, static_cast<std::size_t>(end - payload));
+        if (marker == 0xDA)
+            scanData = p;
     }
+    endScanData(end);
     return work;
 }
 
@@ -268,7 +284,7 @@ int startDecoder(
         return decoder.failure;
     jpeg_decompress_struct &info = decoder.info;
     const ScanWork work = countScanWork(info, bytes);
-    if (work.scans > kMaxScans || work.visits > scanWorkLimit(&info))
+    if (!withinScanBudget(&info, work))
         ERREXIT1(&info, JERR_BAD_SCAN_SCRIPT, std::min(work.scans, kMaxScans + 1));
     const bool cmyk = info.jpeg_color_space == JCS_CMYK || info.jpeg_color_space == JCS_YCCK;
     info.out_color_space = cmyk ? JCS_CMYK : kNativePixelSpace;

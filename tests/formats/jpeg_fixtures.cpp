@@ -1,5 +1,6 @@
 #include "tests/formats/jpeg_fixtures.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
@@ -27,6 +28,7 @@ std::vector<std::uint8_t> encodeJpeg(
     jpeg_set_quality(&info, options.quality, TRUE);
     if (!options.adobeMarker)
         info.write_Adobe_marker = FALSE;
+    info.arith_code = options.arithmetic ? TRUE : FALSE;
     if (!options.scans.empty()) {
         info.scan_info = options.scans.data();
         info.num_scans = static_cast<int>(options.scans.size());
@@ -56,6 +58,18 @@ std::vector<std::uint8_t> gradientRgb(int width, int height)
             rgb.push_back(static_cast<std::uint8_t>(y * 255 / std::max(1, height - 1)));
             rgb.push_back(static_cast<std::uint8_t>(128 + (x - y) / 4));
         }
+    }
+    return rgb;
+}
+
+std::vector<std::uint8_t> noisyRgb(int width, int height, int amplitude)
+{
+    std::vector<std::uint8_t> rgb = gradientRgb(width, height);
+    std::uint32_t state = 12345;
+    for (std::uint8_t &sample : rgb) {
+        state = state * 1103515245u + 12345u;
+        const int moved = sample + static_cast<int>(state >> 16) % (2 * amplitude + 1) - amplitude;
+        sample = static_cast<std::uint8_t>(std::clamp(moved, 0, 255));
     }
     return rgb;
 }

@@ -14,6 +14,7 @@ struct EncodeOptions {
     J_COLOR_SPACE input = JCS_RGB; // sample layout: JCS_RGB, JCS_GRAYSCALE or JCS_CMYK
     J_COLOR_SPACE stored = JCS_UNKNOWN; // colour space in the file; the default for `input` when unknown
     bool progressive = false;
+    bool arithmetic = false; // arithmetic coding in place of Huffman's
     std::vector<jpeg_scan_info> scans; // an explicit scan script, when not empty
     int quality = 95;
     bool adobeMarker = true; // libjpeg's default for CMYK and YCCK files
@@ -38,6 +39,9 @@ std::vector<std::uint8_t> flatBaseline(int width, int height, int components);
 
 // A smooth colour picture, three bytes (R, G, B) a pixel.
 std::vector<std::uint8_t> gradientRgb(int width, int height);
+// The same with every sample moved by up to `amplitude` at random (the
+// same each time): detail that costs the coder many bytes a block.
+std::vector<std::uint8_t> noisyRgb(int width, int height, int amplitude);
 
 // The whole file from tests/data; fails the test when it is missing.
 std::vector<std::uint8_t> dataFile(const std::string &relativePath);

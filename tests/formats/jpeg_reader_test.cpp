@@ -398,3 +398,27 @@ TEST(JpegScanWork, SingleScanFilesAreChargedNoCoefficientStore)
         EXPECT_EQ(shown.pixel(284, 224), grey);
     }
 }
+
+// Arithmetic decoding spends its time on the coded data: the same
+// coefficients cost it about ten times what Huffman decoding takes. A file
+// whose data would keep the window waiting fails at once; a smaller one
+// decodes to the very pixels of its Huffman-coded twin.
+TEST(JpegScanWork, ArithmeticCodedDataIsChargedByItsBytes)
+{
+    const auto encode = [](int size, bool arithmetic) {
+        EncodeOptions options;
+        options.arithmetic = arithmetic;
+        return encodeJpeg(size, size, noisyRgb(size, size, 90), options);
+    };
+    const std::vector<std::uint8_t> slow = encode(2000, true);
+    EXPECT_GT(slow.size(), 3'000'000u);
+    EXPECT_EQ(failureOf([&] { readJpegHeader(span(slow)); }), "none");
+    EXPECT_EQ(failureOf([&] { formats::decodeJpegScaled(span(slow), 285, 225); }), "EJPEG: JPEG error #19");
+    // The same coefficients with Huffman coding: nothing near the budget.
+    EXPECT_EQ(failureOf([&] { formats::decodeJpegScaled(span(encode(2000, false)), 285, 225); }), "none");
+
+    const std::vector<std::uint8_t> small = encode(800, true);
+    EXPECT_GT(small.size(), 400'000u);
+    const Raster shown = formats::decodeJpegScaled(span(small), 285, 225);
+    EXPECT_EQ(shown.pixels, formats::decodeJpegScaled(span(encode(800, false)), 285, 225).pixels);
+}
