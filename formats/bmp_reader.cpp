@@ -1,5 +1,6 @@
 #include "formats/bmp_reader.h"
 
+#include "formats/byte_source.h"
 #include "formats/byte_view.h"
 #include "rtl/exceptions.h"
 
@@ -8,6 +9,7 @@
 #include <bit>
 #include <cstddef>
 #include <limits>
+#include <vector>
 
 // Every offset and length below is checked against the file before it is
 // read, and sizes are computed in 64 bits after the picture size has been
@@ -52,6 +54,55 @@ public:
         : ByteView(data, truncated)
     {
     }
+};
+
+// The pixel data as the decoder walks it, front to back: all of it when the
+// file is in memory, else a piece of about a megabyte at a time read from
+// its source, so that the file is never held whole beside the pixels.
+class Bits {
+public:
+    explicit Bits(std::span<const std::uint8_t> whole)
+        : size_(static_cast<std::int64_t>(whole.size()))
+        , piece_(whole)
+    {
+    }
+    explicit Bits(const ByteSource &source)
+        : source_(&source)
+        , size_(static_cast<std::int64_t>(source.size()))
+    {
+    }
+
+    std::int64_t size() const { return size_; }
+    // `length` bytes from `offset`; past the end of the file it fails as a
+    // truncated file.
+    const std::uint8_t *at(std::int64_t offset, std::int64_t length)
+    {
+        if (offset < start_ || length > start_ + static_cast<std::int64_t>(piece_.size()) - offset)
+            fetch(offset, length);
+        return piece_.data() + (offset - start_);
+    }
+    std::uint8_t u8(std::int64_t offset) { return *at(offset, 1); }
+
+private:
+    static constexpr std::int64_t kPiece = 1 << 20;
+
+    void fetch(std::int64_t offset, std::int64_t length)
+    {
+        if (source_ == nullptr || offset < 0 || length < 0 || offset > size_ || length > size_ - offset)
+            truncated();
+        buffer_.resize(static_cast<std::size_t>(std::min(std::max(length, kPiece), size_ - offset)));
+        const std::size_t got = source_->read(static_cast<std::uint64_t>(offset), buffer_);
+        if (got < static_cast<std::size_t>(length))
+            truncated(); // the file shrank while we read it
+        start_ = offset;
+        piece_ = std::span<const std::uint8_t>(buffer_.data(), got);
+    }
+
+    const ByteSource *source_ = nullptr;
+    std::int64_t size_ = 0;
+    std::int64_t start_ = 0;
+    std::span<const std::uint8_t> piece_;
+    std::vector<std::uint8_t, DefaultInitAllocator<std::uint8_t>> buffer_;
 };
 
 // One colour channel of a packed pixel: a contiguous bit mask, scaled to
@@ -247,9 +298,9 @@ std::int64_t rowBytes(const Header &h)
 
 // Checked before the pixels are allocated, so that a small file cannot make
 // us take the memory of the large picture it claims to hold.
-void requireRows(const Bytes &file, const Header &h)
+void requireRows(const Bits &bits, const Header &h)
 {
-    const std::int64_t available = file.size() - h.bitsOffset;
+    const std::int64_t available = bits.size() - h.bitsOffset;
     if (available < 0 || h.sizeImage > available)
         truncated();
     // The last row's padding may be missing without losing a pixel.
@@ -258,8 +309,12 @@ void requireRows(const Bytes &file, const Header &h)
         truncated();
 }
 
+// Pixels of a row taken at a time: a whole number of bytes at every depth,
+// and a small piece of the file even where one row is most of it.
+constexpr std::int64_t kRowSpanPixels = 1 << 16;
+
 // Uncompressed rows: 1 to 32 bits a pixel, each row padded to 4 bytes.
-void readRows(const Bytes &file, const Header &h, const std::vector<std::uint32_t> &palette, Raster &out)
+void readRows(Bits &bits, const Header &h, const std::vector<std::uint32_t> &palette, Raster &out)
 {
     const std::int64_t stride = rowBytes(h);
     const auto colour = [&palette](std::uint32_t index) { return index < palette.size() ? palette[index] : kBlack; };
@@ -271,44 +326,49 @@ void readRows(const Bytes &file, const Header &h, const std::vector<std::uint32_
     }
 
     for (std::int64_t y = 0; y < h.height; ++y) {
-        const std::uint8_t *row = file.at(h.bitsOffset + y * stride);
         const std::int64_t outY = h.topDown ? y : h.height - 1 - y;
-        std::uint32_t *dst = out.pixels.data() + outY * h.width;
-        switch (h.bitCount) {
-        case 1:
-        case 2:
-        case 4: {
-            const int bits = h.bitCount;
-            const int perByte = 8 / bits;
-            const std::uint32_t mask = (1u << bits) - 1;
-            for (std::int64_t x = 0; x < h.width; ++x) {
-                const int shift = 8 - bits * static_cast<int>(x % perByte + 1);
-                dst[x] = colour((row[x / perByte] >> shift) & mask);
+        for (std::int64_t first = 0; first < h.width; first += kRowSpanPixels) {
+            const std::int64_t count = std::min(kRowSpanPixels, h.width - first);
+            const std::int64_t firstByte = first * h.bitCount / 8;
+            const std::uint8_t *row
+                = bits.at(h.bitsOffset + y * stride + firstByte, ((first + count) * h.bitCount + 7) / 8 - firstByte);
+            std::uint32_t *dst = out.pixels.data() + outY * h.width + first;
+            switch (h.bitCount) {
+            case 1:
+            case 2:
+            case 4: {
+                const int depth = h.bitCount;
+                const int perByte = 8 / depth;
+                const std::uint32_t mask = (1u << depth) - 1;
+                for (std::int64_t x = 0; x < count; ++x) {
+                    const int shift = 8 - depth * static_cast<int>(x % perByte + 1);
+                    dst[x] = colour((row[x / perByte] >> shift) & mask);
+                }
+                break;
             }
-            break;
-        }
-        case 8:
-            for (std::int64_t x = 0; x < h.width; ++x)
-                dst[x] = colour(row[x]);
-            break;
-        case 16:
-            for (std::int64_t x = 0; x < h.width; ++x) {
-                const std::uint32_t p = row[2 * x] | (row[2 * x + 1] << 8);
-                dst[x] = rgb(r.value(p), g.value(p), b.value(p));
+            case 8:
+                for (std::int64_t x = 0; x < count; ++x)
+                    dst[x] = colour(row[x]);
+                break;
+            case 16:
+                for (std::int64_t x = 0; x < count; ++x) {
+                    const std::uint32_t p = row[2 * x] | (row[2 * x + 1] << 8);
+                    dst[x] = rgb(r.value(p), g.value(p), b.value(p));
+                }
+                break;
+            case 24:
+                for (std::int64_t x = 0; x < count; ++x)
+                    dst[x] = rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
+                break;
+            case 32:
+                for (std::int64_t x = 0; x < count; ++x) {
+                    const std::uint8_t *q = row + 4 * x;
+                    const std::uint32_t p = static_cast<std::uint32_t>(q[0]) | (static_cast<std::uint32_t>(q[1]) << 8)
+                        | (static_cast<std::uint32_t>(q[2]) << 16) | (static_cast<std::uint32_t>(q[3]) << 24);
+                    dst[x] = h.alphaByte ? p : rgb(r.value(p), g.value(p), b.value(p));
+                }
+                break;
             }
-            break;
-        case 24:
-            for (std::int64_t x = 0; x < h.width; ++x)
-                dst[x] = rgb(row[3 * x + 2], row[3 * x + 1], row[3 * x]);
-            break;
-        case 32:
-            for (std::int64_t x = 0; x < h.width; ++x) {
-                const std::uint8_t *q = row + 4 * x;
-                const std::uint32_t p = static_cast<std::uint32_t>(q[0]) | (static_cast<std::uint32_t>(q[1]) << 8)
-                    | (static_cast<std::uint32_t>(q[2]) << 16) | (static_cast<std::uint32_t>(q[3]) << 24);
-                dst[x] = h.alphaByte ? p : rgb(r.value(p), g.value(p), b.value(p));
-            }
-            break;
         }
     }
 }
@@ -320,9 +380,9 @@ void readRows(const Bytes &file, const Header &h, const std::vector<std::uint32_
 // decoders drop them. Runs beyond the padding or the picture make the file
 // invalid; data that ends before the end-of-bitmap code while rows are
 // still missing means the file was cut short.
-void readRle(const Bytes &file, const Header &h, const std::vector<std::uint32_t> &palette, Raster &out)
+void readRle(Bits &bits, const Header &h, const std::vector<std::uint32_t> &palette, Raster &out)
 {
-    std::int64_t end = file.size();
+    std::int64_t end = bits.size();
     if (h.bitsOffset > end)
         truncated();
     if (h.sizeImage != 0 && h.sizeImage < end - h.bitsOffset)
@@ -339,7 +399,7 @@ void readRle(const Bytes &file, const Header &h, const std::vector<std::uint32_t
     const auto next = [&]() -> std::uint8_t {
         if (pos >= end)
             truncated();
-        return file.u8(pos++);
+        return bits.u8(pos++);
     };
     const auto put = [&](std::uint32_t index) {
         if (x >= storedWidth || y >= h.height)
@@ -403,7 +463,7 @@ void readRle(const Bytes &file, const Header &h, const std::vector<std::uint32_t
 
 // The palette and the pixels, once the header is read; for a bitmap file
 // both come from the file, for a bare one from its two parts.
-Raster decode(const Header &h, const Bytes &paletteSource, const Bytes &bits)
+Raster decode(const Header &h, const Bytes &paletteSource, Bits &bits)
 {
     const std::vector<std::uint32_t> palette = readPalette(paletteSource, h);
     const bool rle = h.compression == kRle8 || h.compression == kRle4;
@@ -422,14 +482,14 @@ Raster decode(const Header &h, const Bytes &paletteSource, const Bytes &bits)
     return out;
 }
 
-} // namespace
-
-Raster readBitmap(std::span<const std::uint8_t> bytes)
+// A bitmap file whose headers and colour table are in `head` (the whole
+// file, or the part of it that holds them) and its pixels in `bits`.
+Raster readBitmapFile(std::span<const std::uint8_t> head, Bits &bits)
 {
-    if (bytes.empty())
+    if (head.empty())
         return {};
-    const Bytes file(bytes);
-    if (bytes[0] != 'B' || (bytes.size() >= 2 && bytes[1] != 'M'))
+    const Bytes file(head);
+    if (head[0] != 'B' || (head.size() >= 2 && head[1] != 'M'))
         invalid();
 
     const Header h = readHeader(file);
@@ -437,7 +497,27 @@ Raster readBitmap(std::span<const std::uint8_t> bytes)
     // The declared file size is not trusted either way: writers get it wrong
     // in both directions, and a file is cut short only where its palette or
     // pixels are missing, which decoding finds.
-    return decode(h, file, file);
+    return decode(h, file, bits);
+}
+
+} // namespace
+
+Raster readBitmap(std::span<const std::uint8_t> bytes)
+{
+    Bits bits(bytes);
+    return readBitmapFile(bytes, bits);
+}
+
+Raster readBitmap(const ByteSource &source)
+{
+    // The headers and the colour table end within the file's first 1,178
+    // bytes: the file header (14), the largest info header (124) and its
+    // masks (16), and 256 colours of 4 bytes.
+    constexpr std::uint64_t kHeadBytes = 2048;
+    std::vector<std::uint8_t> head(static_cast<std::size_t>(std::min(source.size(), kHeadBytes)));
+    head.resize(source.read(0, head));
+    Bits bits(source);
+    return readBitmapFile(head, bits);
 }
 
 Raster readDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t> bits, DibKind kind)
@@ -445,7 +525,8 @@ Raster readDib(std::span<const std::uint8_t> info, std::span<const std::uint8_t>
     const Bytes header(info);
     const Header h = readInfoHeader(header, 0, header.size(), kind);
     requirePictureWithinLimits(h.width, h.height);
-    return decode(h, header, Bytes(bits));
+    Bits pixels(bits);
+    return decode(h, header, pixels);
 }
 
 } // namespace formats

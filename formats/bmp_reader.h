@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/byte_source.h"
 #include "formats/raster.h"
 
 #include <cstdint>
@@ -14,6 +15,10 @@ namespace formats {
 // (the file size its header declares is not trusted), and
 // EOSError (out of memory) when the picture is too large to create.
 Raster readBitmap(std::span<const std::uint8_t> bytes);
+// The same from a file read in pieces as the rows are decoded: the file is
+// never held whole beside the pixels. Fails as above, or with the source's
+// failures.
+Raster readBitmap(const ByteSource &source);
 
 // How a container holds a bitmap without its file header.
 enum class DibKind {

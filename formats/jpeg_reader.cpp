@@ -197,6 +197,13 @@ ScanWork countScanWork(const jpeg_decompress_struct &info, std::span<const std::
     return work;
 }
 
+// libjpeg's budget for its own memory while `held` bytes are held beside
+// it; never zero, which would mean no limit.
+long decoderMemoryBeside(std::size_t held)
+{
+    return static_cast<long>(std::max<std::int64_t>(1, kMaxDecoderMemory - static_cast<std::int64_t>(held)));
+}
+
 // Creates the decompressor over the bytes and reads the header. Returns 0 or
 // the failure's message code (the decompressor is then destroyed).
 int openDecoder(Decoder &decoder, const std::uint8_t *data, std::size_t size)
@@ -213,7 +220,8 @@ int openDecoder(Decoder &decoder, const std::uint8_t *data, std::size_t size)
     }
     jpeg_create_decompress(&decoder.info);
     decoder.created = true;
-    decoder.info.mem->max_memory_to_use = kMaxDecoderMemory;
+    // The file's bytes, held while it is decoded, count against the budget.
+    decoder.info.mem->max_memory_to_use = decoderMemoryBeside(size);
     jpeg_mem_src(&decoder.info, data, static_cast<unsigned long>(size));
     jpeg_read_header(&decoder.info, TRUE);
     return 0;
@@ -432,7 +440,7 @@ Raster decodeJpeg(std::span<const std::uint8_t> bytes, Raster reuse)
     // The pixels count against the decoder's budget: a progressive file near
     // the pixel limit would otherwise add its coefficient buffers on top of
     // them (400 MB of pixels plus 300 MB of coefficients).
-    decoder.info.mem->max_memory_to_use = kMaxDecoderMemory - static_cast<long>(count * sizeof(std::uint32_t));
+    decoder.info.mem->max_memory_to_use = decoderMemoryBeside(bytes.size() + count * sizeof(std::uint32_t));
     if (int failure = decodeInto(decoder, bytes, result.pixels.data()))
         throw vcl::EJPEG(classicJpegMessageCode(failure));
     return result;

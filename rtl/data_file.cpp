@@ -2,6 +2,14 @@
 
 namespace vcl {
 
+std::vector<std::uint8_t> readDataFile(const std::string &name)
+{
+    const DataFile file(name);
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(file.size()));
+    bytes.resize(file.read(0, bytes));
+    return bytes;
+}
+
 std::string fileExtension(std::string_view fileName)
 {
     const auto dot = fileName.find_last_of('.');

@@ -7,17 +7,20 @@
 // the system compares names: ASCII letters only on POSIX, Windows' own
 // comparison (Cyrillic too) on Windows. Nothing is ever written.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace vcl {
 
-// The largest data file read into memory; anything larger is refused as
-// if it could not be held (EOSError, out of memory).
-inline constexpr std::uint64_t kMaxDataFileBytes = 512ull * 1024 * 1024;
+// The largest data file any reader takes: a bitmap of 100 million 32-bit
+// pixels and its headers. Anything larger is refused from its size before
+// a byte is read, as if it could not be held (EOSError, out of memory).
+inline constexpr std::uint64_t kMaxDataFileBytes = 401ull * 1000 * 1000;
 
 // The path that `name` resolves to: `name` itself when it exists, else the
 // one case-insensitive match in its folder, else nothing (absent or
@@ -33,8 +36,30 @@ bool sameNameIgnoringCase(const std::string &a, const std::string &b);
 // prefixed as `name` has it.
 std::vector<std::string> caseVariants(const std::string &name);
 
-// The whole content of the data file `name`. Fails with EFOpenError
-// ("Cannot open file <name>") when it cannot be opened.
+// The data file `name`, open for reading in pieces, so that a reader that
+// converts it as it comes never holds it whole. Fails with EFOpenError
+// ("Cannot open file <name>") when it cannot be opened or is no regular
+// file, and with EOSError (out of memory) when it is over kMaxDataFileBytes.
+class DataFile {
+public:
+    explicit DataFile(const std::string &name);
+    ~DataFile();
+    DataFile(const DataFile &) = delete;
+    DataFile &operator=(const DataFile &) = delete;
+
+    // The size when it was opened.
+    std::uint64_t size() const { return size_; }
+    // Fills `into` from `offset`; returns the bytes read, fewer only where
+    // the file ends (it may have shrunk since it was opened). Fails with
+    // EReadError.
+    std::size_t read(std::uint64_t offset, std::span<std::uint8_t> into) const;
+
+private:
+    std::intptr_t handle_ = -1; // a descriptor, or a Windows handle
+    std::uint64_t size_ = 0;
+};
+
+// The whole content of the data file `name`. Fails as DataFile does.
 std::vector<std::uint8_t> readDataFile(const std::string &name);
 
 // The extension of a file name as written, without its dot; empty when the

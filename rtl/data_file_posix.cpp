@@ -47,16 +47,6 @@ std::string inFolderOf(const fs::path &path, const std::string &found)
     return path.has_parent_path() ? (path.parent_path() / found).string() : found;
 }
 
-// Closes the descriptor whatever way we leave.
-struct Fd {
-    int fd = -1;
-    ~Fd()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
 } // namespace
 
 bool sameNameIgnoringCase(const std::string &a, const std::string &b)
@@ -94,27 +84,39 @@ std::vector<std::string> caseVariants(const std::string &name)
     return variants;
 }
 
-std::vector<std::uint8_t> readDataFile(const std::string &name)
+DataFile::DataFile(const std::string &name)
 {
     const auto resolved = resolveDataFile(name);
     if (!resolved)
         throw EFOpenError::forFile(name);
-
-    Fd file;
-    file.fd = ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-    if (file.fd < 0)
+    const int fd = ::open(resolved->c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd < 0)
         throw EFOpenError::forFile(name);
+    handle_ = fd;
 
     struct stat info { };
-    if (::fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode))
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
         throw EFOpenError::forFile(name); // a folder, a pipe or a device is no data file
-    if (static_cast<std::uint64_t>(info.st_size) > kMaxDataFileBytes)
+    }
+    size_ = static_cast<std::uint64_t>(info.st_size);
+    if (size_ > kMaxDataFileBytes) {
+        ::close(fd);
         throw EOSError::outOfMemory();
+    }
+}
 
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(info.st_size));
+DataFile::~DataFile()
+{
+    ::close(static_cast<int>(handle_));
+}
+
+std::size_t DataFile::read(std::uint64_t offset, std::span<std::uint8_t> into) const
+{
     std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::read(file.fd, bytes.data() + done, bytes.size() - done);
+    while (done < into.size()) {
+        const ssize_t n = ::pread(
+            static_cast<int>(handle_), into.data() + done, into.size() - done, static_cast<off_t>(offset + done));
         if (n < 0 && errno == EINTR)
             continue;
         if (n < 0)
@@ -123,8 +125,7 @@ std::vector<std::uint8_t> readDataFile(const std::string &name)
             break; // the file shrank while we read it
         done += static_cast<std::size_t>(n);
     }
-    bytes.resize(done);
-    return bytes;
+    return done;
 }
 
 } // namespace vcl

@@ -77,16 +77,6 @@ std::optional<std::wstring> resolveWide(const std::wstring &name)
     return parts.folder + matches.others.front();
 }
 
-// Closes the handle whatever way we leave.
-struct Handle {
-    HANDLE handle = INVALID_HANDLE_VALUE;
-    ~Handle()
-    {
-        if (handle != INVALID_HANDLE_VALUE)
-            ::CloseHandle(handle);
-    }
-};
-
 } // namespace
 
 std::optional<std::string> resolveDataFile(const std::string &name)
@@ -122,7 +112,7 @@ std::vector<std::string> caseVariants(const std::string &name)
     return variants;
 }
 
-std::vector<std::uint8_t> readDataFile(const std::string &name)
+DataFile::DataFile(const std::string &name)
 {
     const auto wide = cp1251ToWide(name);
     const auto resolved = wide ? resolveWide(*wide) : std::nullopt;
@@ -130,35 +120,52 @@ std::vector<std::uint8_t> readDataFile(const std::string &name)
         throw EFOpenError::forFile(name);
 
     // Read-only, others may read it at the same time.
-    Handle file;
-    file.handle = ::CreateFileW(resolved->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+    const HANDLE file = ::CreateFileW(resolved->c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
-    if (file.handle == INVALID_HANDLE_VALUE)
+    if (file == INVALID_HANDLE_VALUE)
         throw EFOpenError::forFile(name);
+    handle_ = reinterpret_cast<std::intptr_t>(file);
 
     // A folder does not open without backup semantics; a device or a pipe
     // does, and is no data file.
     BY_HANDLE_FILE_INFORMATION info;
-    if (::GetFileType(file.handle) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file.handle, &info)
-        || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY))
+    if (::GetFileType(file) != FILE_TYPE_DISK || !::GetFileInformationByHandle(file, &info)
+        || (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+        ::CloseHandle(file);
         throw EFOpenError::forFile(name);
-    const std::uint64_t size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    if (size > kMaxDataFileBytes)
+    }
+    size_ = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    if (size_ > kMaxDataFileBytes) {
+        ::CloseHandle(file);
         throw EOSError::outOfMemory();
+    }
+}
 
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+DataFile::~DataFile()
+{
+    ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+std::size_t DataFile::read(std::uint64_t offset, std::span<std::uint8_t> into) const
+{
     std::size_t done = 0;
-    while (done < bytes.size()) {
+    while (done < into.size()) {
+        // A read at an offset, on a handle opened for plain reads.
+        OVERLAPPED at {};
+        at.Offset = static_cast<DWORD>(offset + done);
+        at.OffsetHigh = static_cast<DWORD>((offset + done) >> 32);
         DWORD n = 0;
-        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 24));
-        if (!::ReadFile(file.handle, bytes.data() + done, chunk, &n, nullptr))
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(into.size() - done, 1u << 24));
+        if (!::ReadFile(reinterpret_cast<HANDLE>(handle_), into.data() + done, chunk, &n, &at)) {
+            if (::GetLastError() == ERROR_HANDLE_EOF)
+                break;
             throw EReadError();
+        }
         if (n == 0)
             break; // the file shrank while we read it
         done += n;
     }
-    bytes.resize(done);
-    return bytes;
+    return done;
 }
 
 } // namespace vcl

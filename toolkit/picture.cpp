@@ -5,9 +5,9 @@
 #include "formats/jpeg_reader.h"
 #include "formats/picture_kind.h"
 #include "formats/scale.h"
-#include "toolkit/metafile.h"
 #include "rtl/data_file.h"
 #include "rtl/exceptions.h"
+#include "toolkit/metafile.h"
 
 #include <cstring>
 
@@ -103,6 +103,23 @@ formats::Raster TJPEGImage::scaledPicture(int width, int height)
 
 namespace {
 
+// A data file as the readers take it in pieces.
+class DataFileSource : public formats::ByteSource {
+public:
+    explicit DataFileSource(const DataFile &file)
+        : file_(file)
+    {
+    }
+    std::uint64_t size() const override { return file_.size(); }
+    std::size_t read(std::uint64_t offset, std::span<std::uint8_t> into) const override
+    {
+        return file_.read(offset, into);
+    }
+
+private:
+    const DataFile &file_;
+};
+
 // The reader a picture takes, from its extension alone; an unknown one fails.
 formats::PictureKind pictureKind(std::string_view extension)
 {
@@ -138,6 +155,12 @@ void TPicture::LoadFromFile(const std::string &fileName)
 {
     // The kind is known from the name before the file is touched.
     const formats::PictureKind kind = pictureKind(fileExtension(fileName));
+    if (kind == formats::PictureKind::Bitmap) {
+        // Decoded as it is read: the file is never held beside its pixels.
+        const DataFile file(fileName);
+        Assign(std::make_shared<TBitmap>(formats::readBitmap(DataFileSource(file))));
+        return;
+    }
     Assign(makeGraphic(readDataFile(fileName), kind));
 }
 

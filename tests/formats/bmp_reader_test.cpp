@@ -1,8 +1,10 @@
-#include "tests/support/system_texts.h"
-#include "tests/formats/bmp_fixture.h"
 #include "formats/bmp_reader.h"
 #include "rtl/exceptions.h"
+#include "tests/formats/bmp_fixture.h"
+#include "tests/support/system_texts.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <gtest/gtest.h>
 #include <string>
@@ -19,11 +21,54 @@ constexpr std::uint32_t opaque(std::uint32_t rgb)
     return 0xFF000000u | rgb;
 }
 
-// What a load ends in, as one comparable string.
+// A file read in pieces, as the brochure reads a data file: records the
+// largest piece asked for, and may hold fewer bytes than its size says (a
+// file that shrank after it was opened).
+class PieceSource : public formats::ByteSource {
+public:
+    explicit PieceSource(const Bytes &bytes, std::size_t held = SIZE_MAX)
+        : bytes_(bytes)
+        , held_(std::min(held, bytes.size()))
+    {
+    }
+    std::uint64_t size() const override { return bytes_.size(); }
+    std::size_t read(std::uint64_t offset, std::span<std::uint8_t> into) const override
+    {
+        largestRead = std::max(largestRead, into.size());
+        const std::size_t n = offset >= held_ ? 0 : std::min<std::size_t>(into.size(), held_ - offset);
+        std::copy_n(bytes_.begin() + static_cast<std::ptrdiff_t>(offset), n, into.begin());
+        return n;
+    }
+    mutable std::size_t largestRead = 0;
+
+private:
+    const Bytes &bytes_;
+    std::size_t held_;
+};
+
+// What a load ends in, as one comparable string; the same whether the file
+// is in memory or read in pieces.
 std::string outcome(const Bytes &bytes)
 {
     try {
         const formats::Raster r = formats::readBitmap(bytes);
+        const std::string loaded = "ok " + std::to_string(r.width) + "x" + std::to_string(r.height);
+        EXPECT_EQ(formats::readBitmap(PieceSource(bytes)).pixels, r.pixels) << "read in pieces";
+        return loaded;
+    } catch (const vcl::EInvalidGraphic &e) {
+        return "EInvalidGraphic: " + e.Message();
+    } catch (const vcl::EReadError &e) {
+        return "EReadError: " + e.Message();
+    } catch (const vcl::EOSError &e) {
+        return "EOSError: " + e.Message();
+    }
+}
+
+// The outcome of reading the file in pieces.
+std::string outcomeInPieces(const Bytes &bytes, std::size_t held = SIZE_MAX)
+{
+    try {
+        const formats::Raster r = formats::readBitmap(PieceSource(bytes, held));
         return "ok " + std::to_string(r.width) + "x" + std::to_string(r.height);
     } catch (const vcl::EInvalidGraphic &e) {
         return "EInvalidGraphic: " + e.Message();
@@ -187,7 +232,9 @@ class BitmapDecode : public testing::TestWithParam<DecodeCase> { };
 TEST_P(BitmapDecode, GivesOpaquePixelsTopRowFirst)
 {
     const DecodeCase &c = GetParam();
-    const formats::Raster r = formats::readBitmap(c.bmp.bytes());
+    const Bytes file = c.bmp.bytes();
+    const formats::Raster r = formats::readBitmap(file);
+    EXPECT_EQ(formats::readBitmap(PieceSource(file)).pixels, r.pixels) << "read in pieces";
     ASSERT_EQ(r.width, c.width);
     ASSERT_EQ(r.height, c.height);
     EXPECT_FALSE(r.hasAlpha);
@@ -458,7 +505,9 @@ class BitmapFailure : public testing::TestWithParam<FailureCase> { };
 
 TEST_P(BitmapFailure, EndsAsExpected)
 {
-    EXPECT_EQ(outcome(GetParam().make()), GetParam().expected);
+    const Bytes file = GetParam().make();
+    EXPECT_EQ(outcome(file), GetParam().expected);
+    EXPECT_EQ(outcomeInPieces(file), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(Rows, BitmapFailure, testing::ValuesIn(failureCases()),
@@ -488,6 +537,34 @@ TEST(BitmapReader, EveryPrefixOfAFileFailsAsCutShort)
                 EXPECT_EQ(got, kShort) << "prefix " << n << " of " << file.size();
             }
         }
+    }
+}
+
+// A large file is read a piece at a time, never whole: many rows, and one
+// row longer than a piece. A file that shrinks while it is read fails as
+// cut short.
+TEST(BitmapReader, LargeFileIsReadInPieces)
+{
+    Bmp tall = valid24();
+    tall.bitCount = 32;
+    tall.width = 1024;
+    tall.height = 1024;
+    tall.pixels.assign(std::size_t { 4 } * 1024 * 1024, 0);
+    for (std::size_t i = 0; i < tall.pixels.size(); ++i)
+        tall.pixels[i] = static_cast<std::uint8_t>(i * 7 / 3);
+    Bmp wide = valid24();
+    wide.width = 400'000;
+    wide.height = 2;
+    wide.pixels.assign(std::size_t { 1'200'000 } * 2, 0);
+    for (std::size_t i = 0; i < wide.pixels.size(); ++i)
+        wide.pixels[i] = static_cast<std::uint8_t>(i % 251);
+    for (const Bmp *bmp : { &tall, &wide }) {
+        const Bytes file = bmp->bytes();
+        const PieceSource source(file);
+        const formats::Raster inPieces = formats::readBitmap(source);
+        EXPECT_EQ(inPieces.pixels, formats::readBitmap(file).pixels);
+        EXPECT_LE(source.largestRead, std::size_t { 1 } << 20);
+        EXPECT_EQ(outcomeInPieces(file, file.size() / 2), kShort);
     }
 }
 

@@ -170,4 +170,34 @@ TEST_F(DataFolder, WhatIsNoDataFileCannotBeOpened)
     expectCannotOpen("nowhere/yar.txt");
 }
 
+// A file larger than any reader takes is refused from its size before a
+// byte is read (sparse where the file system allows: nothing is written).
+TEST_F(DataFolder, FileOverTheLimitIsRefusedFromItsSize)
+{
+    write("big.bmp", "");
+    fs::resize_file("big.bmp", vcl::kMaxDataFileBytes + 1);
+    try {
+        vcl::readDataFile("big.bmp");
+        ADD_FAILURE() << "no failure";
+    } catch (const vcl::EOSError &e) {
+        EXPECT_EQ(e.Message(), vcl::EOSError::outOfMemory().Message());
+    }
+    fs::resize_file("big.bmp", vcl::kMaxDataFileBytes);
+    EXPECT_EQ(vcl::DataFile("big.bmp").size(), vcl::kMaxDataFileBytes);
+}
+
+TEST_F(DataFolder, DataFileIsReadAtAnyOffset)
+{
+    write("yar.txt", "0123456789");
+    const vcl::DataFile file("YAR.txt");
+    ASSERT_EQ(file.size(), 10u);
+    std::string piece(3, '\0');
+    const auto bytes = [&piece] { return std::span(reinterpret_cast<std::uint8_t *>(piece.data()), piece.size()); };
+    EXPECT_EQ(file.read(4, bytes()), 3u);
+    EXPECT_EQ(piece, "456");
+    EXPECT_EQ(file.read(8, bytes()), 2u); // the file ends
+    EXPECT_EQ(piece.substr(0, 2), "89");
+    EXPECT_EQ(file.read(20, bytes()), 0u);
+}
+
 } // namespace
