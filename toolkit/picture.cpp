@@ -39,9 +39,20 @@ formats::Raster TGraphic::scaledPicture(int width, int height)
     return formats::scaleRaster(*full_, width, height);
 }
 
+void TGraphic::releaseSource()
+{
+    if (!plain_.isNull() || scaled_.empty())
+        return; // shown at 1:1, or not yet shown: kept whole
+    released_ = true;
+    full_.reset();
+    dropSource();
+}
+
 const QImage &TGraphic::unscaled(bool transparent)
 {
     if (plain_.isNull()) {
+        if (released_)
+            return plain_; // empty: only the scaled images are left
         if (!full_)
             full_ = decode();
         plain_ = wrap(full_);
@@ -71,6 +82,8 @@ const QImage &TGraphic::scaled(QSize deviceSize)
     const auto key = std::make_pair(deviceSize.width(), deviceSize.height());
     if (auto it = scaled_.find(key); it != scaled_.end())
         return it->second;
+    if (released_)
+        return none;
     auto small = std::make_shared<formats::Raster>(scaledPicture(deviceSize.width(), deviceSize.height()));
     if (scaled_.size() >= 4) // a control seldom changes size; keep a few
         scaled_.clear();
@@ -78,7 +91,9 @@ const QImage &TGraphic::scaled(QSize deviceSize)
 }
 
 TBitmap::TBitmap(formats::Raster raster)
-    : raster_(std::make_shared<formats::Raster>(std::move(raster)))
+    : width_(raster.width)
+    , height_(raster.height)
+    , raster_(std::make_shared<formats::Raster>(std::move(raster)))
 {
 }
 
@@ -155,6 +170,11 @@ void TPicture::LoadFromFile(const std::string &fileName)
 {
     // The kind is known from the name before the file is touched.
     const formats::PictureKind kind = pictureKind(fileExtension(fileName));
+    // The picture shown goes on showing at its size, from its scaled image,
+    // while the next is read; the two full-size pictures are never held at
+    // once. One shared with another control is left whole.
+    if (graphic_ && graphic_.use_count() == 1)
+        graphic_->releaseSource();
     if (kind == formats::PictureKind::Bitmap) {
         // Decoded as it is read: the file is never held beside its pixels.
         const DataFile file(fileName);

@@ -40,14 +40,23 @@ public:
     bool drawFailed() const { return drawFailed_; }
     void markDrawFailed() { drawFailed_ = true; }
 
+    // Lets go of what drawing it afresh takes (the full-size pixels, a
+    // photo's bytes) before another picture is loaded in its place, so the
+    // two are never held at once. Only a picture shown scaled and never at
+    // 1:1 lets go: its scaled images still draw, any other size nothing.
+    void releaseSource();
+
 protected:
     // The full-size picture, to keep. Throws when it cannot be decoded.
     virtual std::shared_ptr<const formats::Raster> decode() = 0;
     // The picture at width x height (both positive); by default scaled in
     // one pass from the kept full-size one. Throws as decode().
     virtual formats::Raster scaledPicture(int width, int height);
+    // Lets go of what decode() and scaledPicture() read from.
+    virtual void dropSource() { }
 
 private:
+    bool released_ = false;
     std::shared_ptr<const formats::Raster> full_;
     QImage plain_;
     QImage keyed_;
@@ -59,13 +68,16 @@ private:
 class TBitmap : public TGraphic {
 public:
     explicit TBitmap(formats::Raster raster);
-    int Width() const override { return raster_->width; }
-    int Height() const override { return raster_->height; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
 
 protected:
     std::shared_ptr<const formats::Raster> decode() override { return raster_; }
+    void dropSource() override { raster_.reset(); }
 
 private:
+    int width_;
+    int height_;
     std::shared_ptr<const formats::Raster> raster_;
 };
 
@@ -84,6 +96,7 @@ public:
 protected:
     std::shared_ptr<const formats::Raster> decode() override;
     formats::Raster scaledPicture(int width, int height) override;
+    void dropSource() override { bytes_ = {}; }
 
 private:
     std::vector<std::uint8_t> bytes_;
@@ -93,7 +106,8 @@ private:
 };
 
 // The picture a control shows. Loading chooses the kind from the file
-// name's extension and replaces the shown picture only on success.
+// name's extension and replaces the shown picture only on success (a
+// picture shown only scaled goes on showing at the sizes it was shown at).
 class TPicture {
 public:
     void LoadFromFile(const std::string &fileName);

@@ -1,9 +1,9 @@
 // Loading a picture file into a control: the kind from the extension, the
 // file read-only by name, the shown picture replaced only on success.
 
+#include "rtl/exceptions.h"
 #include "tests/toolkit/fixtures.h"
 #include "toolkit/picture.h"
-#include "rtl/exceptions.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +124,49 @@ TEST(PictureLoading, JpegIsDecodedOnlyWhenDrawn)
     ASSERT_NO_THROW(picture.LoadFromFile("late.jpg"));
     EXPECT_EQ(picture.Width(), 16);
     EXPECT_THROW(picture.Graphic()->scaled(QSize(8, 8)), EJPEG);
+}
+
+// A picture shown only scaled lets go of its full-size pixels (or a photo
+// of its bytes) when the next one is loaded, so the two are never held at
+// once; after a failed load it still shows at the size it was shown at.
+// One shown at 1:1 is kept whole.
+TEST(PictureLoading, PictureShownScaledLetsGoOfItsPixelsForTheNext)
+{
+    fixtures::DataFolder folder;
+    folder.write("arms.bmp", bitmap(5, 7));
+    folder.write("photo.jpg", imagewrite::jpeg(fixtures::solid(8, 8, 0xFF336699u, 0xFF336699u)));
+    folder.write("bad.bmp", std::string("BM and nothing a bitmap holds"));
+    for (const char *name : { "arms.bmp", "photo.jpg" }) {
+        TPicture picture;
+        picture.LoadFromFile(name);
+        const QImage shown = picture.Graphic()->scaled(QSize(4, 4)).copy();
+        ASSERT_FALSE(shown.isNull());
+        EXPECT_THROW(picture.LoadFromFile("bad.bmp"), Exception);
+        EXPECT_EQ(picture.Graphic()->scaled(QSize(4, 4)), shown) << name;
+        EXPECT_TRUE(picture.Graphic()->scaled(QSize(6, 6)).isNull()) << name;
+        EXPECT_TRUE(picture.Graphic()->unscaled(false).isNull()) << name;
+    }
+    TPicture whole;
+    whole.LoadFromFile("arms.bmp");
+    const QImage atOneToOne = whole.Graphic()->unscaled(false).copy();
+    whole.Graphic()->scaled(QSize(4, 4));
+    EXPECT_THROW(whole.LoadFromFile("bad.bmp"), Exception);
+    EXPECT_EQ(whole.Graphic()->unscaled(false), atOneToOne);
+    EXPECT_FALSE(whole.Graphic()->scaled(QSize(6, 6)).isNull());
+}
+
+// A bitmap file is decoded as it is read, to the pixels the same bytes give
+// from memory.
+TEST(PictureLoading, BitmapFileReadInPiecesGivesThePixelsOfTheBytes)
+{
+    fixtures::DataFolder folder;
+    const auto bytes = imagewrite::bmp24(fixtures::solid(700, 600, 0xFF102030u, 0xFFF0E0D0u));
+    folder.write("big.bmp", bytes);
+    TPicture fromFile;
+    fromFile.LoadFromFile("big.bmp");
+    TPicture fromMemory;
+    fromMemory.LoadFromMemory(bytes, "bmp");
+    EXPECT_EQ(fromFile.Graphic()->unscaled(false), fromMemory.Graphic()->unscaled(false));
 }
 
 } // namespace
