@@ -46,15 +46,12 @@ private:
     std::size_t held_;
 };
 
-// What a load ends in, as one comparable string; the same whether the file
-// is in memory or read in pieces.
-std::string outcome(const Bytes &bytes)
+// What a load ends in, as one comparable string.
+std::string outcomeOf(const std::function<formats::Raster()> &load)
 {
     try {
-        const formats::Raster r = formats::readBitmap(bytes);
-        const std::string loaded = "ok " + std::to_string(r.width) + "x" + std::to_string(r.height);
-        EXPECT_EQ(formats::readBitmap(PieceSource(bytes)).pixels, r.pixels) << "read in pieces";
-        return loaded;
+        const formats::Raster r = load();
+        return "ok " + std::to_string(r.width) + "x" + std::to_string(r.height);
     } catch (const vcl::EInvalidGraphic &e) {
         return "EInvalidGraphic: " + e.Message();
     } catch (const vcl::EReadError &e) {
@@ -64,19 +61,22 @@ std::string outcome(const Bytes &bytes)
     }
 }
 
-// The outcome of reading the file in pieces.
+// The outcome of a file in memory; a file read in pieces gives the same
+// pixels.
+std::string outcome(const Bytes &bytes)
+{
+    formats::Raster loaded;
+    const std::string result = outcomeOf([&] { return loaded = formats::readBitmap(bytes); });
+    if (result.rfind("ok", 0) == 0)
+        EXPECT_EQ(formats::readBitmap(PieceSource(bytes)).pixels, loaded.pixels) << "read in pieces";
+    return result;
+}
+
+// The outcome of a file read in pieces, of which only `held` bytes are
+// there to read.
 std::string outcomeInPieces(const Bytes &bytes, std::size_t held = SIZE_MAX)
 {
-    try {
-        const formats::Raster r = formats::readBitmap(PieceSource(bytes, held));
-        return "ok " + std::to_string(r.width) + "x" + std::to_string(r.height);
-    } catch (const vcl::EInvalidGraphic &e) {
-        return "EInvalidGraphic: " + e.Message();
-    } catch (const vcl::EReadError &e) {
-        return "EReadError: " + e.Message();
-    } catch (const vcl::EOSError &e) {
-        return "EOSError: " + e.Message();
-    }
+    return outcomeOf([&] { return formats::readBitmap(PieceSource(bytes, held)); });
 }
 
 const std::string kInvalid = "EInvalidGraphic: Bitmap image is not valid";
