@@ -416,7 +416,7 @@ JpegHeader readJpegHeader(std::span<const std::uint8_t> bytes)
     DecoderGuard guard(decoder);
     open(decoder, bytes);
     return JpegHeader { static_cast<int>(decoder.info.image_width), static_cast<int>(decoder.info.image_height),
-        decoder.info.num_components, decoder.info.progressive_mode != FALSE };
+        decoder.info.num_components, decoder.info.progressive_mode != FALSE, decoder.info.arith_code != FALSE };
 }
 
 Raster decodeJpeg(std::span<const std::uint8_t> bytes, Raster reuse)

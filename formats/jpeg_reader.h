@@ -14,6 +14,9 @@ struct JpegHeader {
     int height = 0;
     int components = 0;
     bool progressive = false;
+    // Arithmetic coding in place of Huffman's: far slower to decode, and
+    // charged so (see decodeJpeg).
+    bool arithmetic = false;
 };
 
 // Reads the header only (at load time). Fails with EJPEG carrying the
@@ -23,7 +26,11 @@ JpegHeader readJpegHeader(std::span<const std::uint8_t> bytes);
 
 // Decodes the whole image at full size into opaque 32-bit pixels. `reuse`
 // lends its pixel storage when it is large enough, so stepping through
-// photos does not take fresh memory each time. Fails as readJpegHeader.
+// photos does not take fresh memory each time. Fails as readJpegHeader, and
+// with the invalid-scan-script message (classic #19) when its scans would
+// take too long to decode: past 1000 scans, or past a budget of work
+// counted from the scan headers (each scan's blocks, the store of the
+// coefficients of a file of several scans, arithmetic-coded data).
 Raster decodeJpeg(std::span<const std::uint8_t> bytes, Raster reuse = {});
 
 // The image decoded as decodeJpeg does and scaled to width x height as

@@ -104,6 +104,7 @@ TJPEGImage::TJPEGImage(std::vector<std::uint8_t> bytes)
     width_ = header.width;
     height_ = header.height;
     progressive_ = header.progressive;
+    arithmetic_ = header.arithmetic;
 }
 
 std::shared_ptr<const formats::Raster> TJPEGImage::decode()

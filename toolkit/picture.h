@@ -92,6 +92,8 @@ public:
     int Height() const override { return height_; }
     // Stored in successive scans, all of which are decoded before it shows.
     bool progressive() const { return progressive_; }
+    // Arithmetic-coded: far slower to decode than the usual Huffman coding.
+    bool arithmetic() const { return arithmetic_; }
 
 protected:
     std::shared_ptr<const formats::Raster> decode() override;
@@ -103,6 +105,7 @@ private:
     int width_ = 0;
     int height_ = 0;
     bool progressive_ = false;
+    bool arithmetic_ = false;
 };
 
 // The picture a control shows. Loading chooses the kind from the file

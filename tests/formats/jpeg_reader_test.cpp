@@ -412,7 +412,8 @@ TEST(JpegScanWork, ArithmeticCodedDataIsChargedByItsBytes)
     };
     const std::vector<std::uint8_t> slow = encode(2000, true);
     EXPECT_GT(slow.size(), 3'000'000u);
-    EXPECT_EQ(failureOf([&] { readJpegHeader(span(slow)); }), "none");
+    EXPECT_TRUE(readJpegHeader(span(slow)).arithmetic);
+    EXPECT_FALSE(readJpegHeader(span(encode(16, false))).arithmetic);
     EXPECT_EQ(failureOf([&] { formats::decodeJpegScaled(span(slow), 285, 225); }), "EJPEG: JPEG error #19");
     // The same coefficients with Huffman coding: nothing near the budget.
     EXPECT_EQ(failureOf([&] { formats::decodeJpegScaled(span(encode(2000, false)), 285, 225); }), "none");
