@@ -437,9 +437,10 @@ Raster decodeJpeg(std::span<const std::uint8_t> bytes, Raster reuse)
     } catch (const std::bad_alloc &) {
         throw vcl::EOSError::outOfMemory();
     }
-    // The pixels count against the decoder's budget: a progressive file near
-    // the pixel limit would otherwise add its coefficient buffers on top of
-    // them (400 MB of pixels plus 300 MB of coefficients).
+    // The pixels count against the decoder's budget beside the file's bytes:
+    // a progressive file near the pixel limit would otherwise add its
+    // coefficient buffers on top of them (400 MB of pixels plus 300 MB of
+    // coefficients).
     decoder.info.mem->max_memory_to_use = decoderMemoryBeside(bytes.size() + count * sizeof(std::uint32_t));
     if (int failure = decodeInto(decoder, bytes, result.pixels.data()))
         throw vcl::EJPEG(classicJpegMessageCode(failure));
