@@ -67,8 +67,9 @@ std::string outcome(const Bytes &bytes)
 {
     formats::Raster loaded;
     const std::string result = outcomeOf([&] { return loaded = formats::readBitmap(bytes); });
-    if (result.rfind("ok", 0) == 0)
+    if (result.rfind("ok", 0) == 0) {
         EXPECT_EQ(formats::readBitmap(PieceSource(bytes)).pixels, loaded.pixels) << "read in pieces";
+    }
     return result;
 }
 
