@@ -77,8 +77,9 @@ def rtf(data):
     has = lambda w: w in count
     on = lambda w: any(n is None or n != 0 for n in count.get(w, []))
     parts = []
-    cp = count.get('ansicpg', [1252])[0]
-    parts.append(('mac, ' if has('mac') else '') + f'code page {cp}')
+    cp = count.get('ansicpg', [None])[0]
+    parts.append(('mac, ' if has('mac') else '') + (f'code page {cp}' if cp else 'no code page'))
+    cp = cp or 1252
     used = [names[n] for n in dict.fromkeys(count.get('f', []) + count.get('deff', [])) if n in names]
     if used:
         parts.append('fonts ' + ', '.join(dict.fromkeys(used)))

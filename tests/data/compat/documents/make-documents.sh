@@ -61,7 +61,7 @@ lo clean/lo-writer-html.rtf sources/towns.html "$RTF"
 make clean/pandoc-markdown.rtf sources/towns.md pandoc \
     "pandoc -s -f markdown -t rtf --resource-path=sources -o clean/pandoc-markdown.rtf sources/towns.md"
 make clean/pandoc-docx.rtf sources/towns.docx pandoc "pandoc -s -f docx -t rtf -o clean/pandoc-docx.rtf sources/towns.docx"
-for from in odt docx html; do
+for from in odt html; do
     make "clean/abiword-$from.rtf" "sources/towns.$from" AbiWord "abiword --to=rtf -o clean/abiword-$from.rtf sources/towns.$from"
 done
 # No producer here writes these code pages: a small RTF by hand, its text
@@ -74,6 +74,9 @@ make clean/iconv-cp1251.txt sources/plain.txt iconv \
     "sed 's/\$/\\r/' sources/plain.txt | iconv -f UTF-8 -t CP1251 > clean/iconv-cp1251.txt"
 
 # --- faulty documents ------------------------------------------------------
+# AbiWord reads the .docx's automatic text colour as black and writes it so:
+# the whole document, black on the box's navy.
+make faulty/abiword-docx.rtf sources/towns.docx AbiWord "abiword --to=rtf -o faulty/abiword-docx.rtf sources/towns.docx"
 lo faulty/lo-link-navy.rtf sources/faulty-link.html "$RTF"
 lo faulty/lo-heading-blue.rtf sources/faulty-heading-blue.html "$RTF"
 lo faulty/lo-highlight.rtf sources/faulty-highlight.html "$RTF"
@@ -111,8 +114,11 @@ towns north-east of Moscow) as word processors and converters of Debian 12
 save them, with the sources they were made from, a few faulty documents, and
 LibreOffice's rendering of the first page of each for comparing by eye.
 `make-documents.sh` made every file below; `manifest.tsv` is the same table
-with tabs. `holds.py FILE` prints what a document holds (the last column),
-read from its control words.
+with tabs. `holds.py FILE` prints what a document holds (the `holds`
+column), read from its control words. Run again, LibreOffice orders its
+font and colour tables differently and AbiWord writes other pointer values
+into its table properties: the bytes change, what the documents hold does
+not.
 
 - `sources/`: `towns.fodt` (LibreOffice's flat format), `towns.html` and
   `towns.md` are written by hand and hold the same text: a title, headings
@@ -125,16 +131,20 @@ read from its control words.
   spacing, left, centre, right and decimal tab stops, first-line indents and
   all four alignments. HTML has no tab stops and Markdown no colours, fonts,
   caps, line spacing or indents: what each RTF holds is in its row.
-  `towns.odt` and `towns.docx` are LibreOffice's saves of `towns.fodt`.
+  The .fodt and .html hold the pictures in base64, the .md names the
+  files. `towns.odt` and `towns.docx` are LibreOffice's saves of
+  `towns.fodt`.
   `plain.txt` is the text of the plain-text files; the `.body` files are
   the RTF written by hand (by `hand-rtf.sh`), `corrupt.png` a PNG whose
   compressed data is overwritten.
 - `clean/`: every producer's RTF of the documents above, which the box
-  should show as written, and the checker pass. No producer here writes
+  should show as written (the footnote too), and the checker pass. No producer here writes
   `\ansicpg866` or `\mac\ansicpg10007`, so those two are small RTFs written
   by hand (their font table names no character set, so the code page
   decides), the text turned into the code page by iconv.
-- `faulty/`: what the checker should warn about: LibreOffice's default link
+- `faulty/`: what the checker should warn about: AbiWord's RTF of
+  `towns.docx` (every feature above, but AbiWord reads the automatic text
+  colour as black and writes `\cf` black throughout), LibreOffice's default link
   colour (#000080, on the box's navy background), Word's heading blues
   (#2F5496, #1F3864) and black text, light text on a yellow highlight
   (LibreOffice writes it as `\chcbpat`, AbiWord as `\highlight`), a
