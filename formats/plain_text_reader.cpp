@@ -1,6 +1,6 @@
 #include "formats/plain_text_reader.h"
 
-#include "rtl/text.h"
+#include "rtl/text_codec.h"
 
 #include <algorithm>
 #include <string>
@@ -10,32 +10,11 @@ namespace formats {
 
 namespace {
 
-// Code-page text as UTF-8, stretches of ASCII copied whole: a file is
-// mostly such text, and may be tens of megabytes of it.
-std::string toUtf8(std::string_view line)
-{
-    std::string out;
-    std::size_t size = 0;
-    for (const char c : line)
-        size += static_cast<unsigned char>(c) < 0x80 ? 1 : 3;
-    out.reserve(size);
-    for (std::size_t i = 0; i < line.size();) {
-        std::size_t ascii = i;
-        while (ascii < line.size() && static_cast<unsigned char>(line[ascii]) < 0x80)
-            ++ascii;
-        out.append(line.substr(i, ascii - i));
-        if (ascii < line.size())
-            vcl::appendUtf8(out, vcl::cp1251ToUnicode(static_cast<unsigned char>(line[ascii++])));
-        i = ascii;
-    }
-    return out;
-}
-
 void addLine(RichDocument &doc, std::string_view line)
 {
     Paragraph &paragraph = doc.paragraphs.emplace_back();
     if (!line.empty())
-        paragraph.runs.push_back(TextRun { toUtf8(line), CharFormat {} });
+        paragraph.runs.push_back(TextRun { vcl::cp1251ToUtf8(line), CharFormat {} });
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 set(orvento_rtl_sources
     exceptions.cpp
     text.cpp
+    text_codec.cpp
     string_list.cpp
     data_file.cpp
 )

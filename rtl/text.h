@@ -1,24 +1,16 @@
 #pragma once
 
-// Run-time text helpers: single-byte code-page 1251 text, its conversion to
-// Unicode for display, the Windows upper-case mapping of that code page and
-// decimal conversion.
+// Run-time text helpers for the domain's single-byte code-page 1251 text:
+// the Windows upper-case mapping of that code page and decimal conversion.
+// Its conversion to and from Unicode (cp1251ToUtf8, utf8ToCp1251) is the
+// text converter's, included here for every user of that text.
+
+#include "rtl/text_codec.h"
 
 #include <string>
 #include <string_view>
 
 namespace vcl {
-
-// The Unicode character of one code-page 1251 byte.
-char32_t cp1251ToUnicode(unsigned char byte);
-
-// Appends one character to UTF-8 text.
-void appendUtf8(std::string &out, char32_t c);
-
-// Code-page 1251 text as UTF-8, and back; characters the code page lacks
-// become '?'.
-std::string cp1251ToUtf8(std::string_view text);
-std::string utf8ToCp1251(std::string_view utf8);
 
 // Upper-cases with the Windows mapping of code page 1251: ASCII, the
 // Russian alphabet with ё, and the Serbian, Macedonian, Ukrainian and

@@ -1,7 +1,8 @@
 #pragma once
 
-// Code-page 1251 text to and from the UTF-16 of the Windows API, through
-// that code page whatever the machine's own ANSI code page is. Windows only.
+// Code-page 1251 text to and from the UTF-16 of the Windows API, through the
+// text converter's table of that code page, whatever the machine's own ANSI
+// code page is. Windows only; brings in the Windows API for its users.
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -9,38 +10,30 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+#include "rtl/text_codec.h"
+
 #include <optional>
 #include <string>
 #include <windows.h>
 
 namespace vcl {
 
-constexpr UINT kCodePage = 1251;
+static_assert(sizeof(wchar_t) == sizeof(char16_t), "the Windows API's wide text is UTF-16");
 
-// Nothing for bytes the code page leaves undefined.
+// Nothing for bytes the code page leaves unassigned.
 inline std::optional<std::wstring> cp1251ToWide(const std::string &text)
 {
-    if (text.empty())
-        return std::wstring();
-    const int size = static_cast<int>(text.size());
-    const int length = ::MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, text.data(), size, nullptr, 0);
-    if (length <= 0)
+    const std::optional<std::u16string> units = toUtf16(text, CodePage::windows1251());
+    if (!units)
         return std::nullopt;
-    std::wstring wide(static_cast<std::size_t>(length), L'\0');
-    ::MultiByteToWideChar(kCodePage, MB_ERR_INVALID_CHARS, text.data(), size, wide.data(), length);
-    return wide;
+    return std::wstring(units->begin(), units->end());
 }
 
-// Characters the code page lacks become '?'.
+// Characters the code page lacks, and unpaired surrogates, become '?'.
 inline std::string wideToCp1251(const std::wstring &wide)
 {
-    if (wide.empty())
-        return {};
-    const int size = static_cast<int>(wide.size());
-    const int length = ::WideCharToMultiByte(kCodePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
-    std::string text(static_cast<std::size_t>(length > 0 ? length : 0), '\0');
-    ::WideCharToMultiByte(kCodePage, 0, wide.data(), size, text.data(), length, nullptr, nullptr);
-    return text;
+    const std::u16string units(wide.begin(), wide.end());
+    return fromUtf16(units, CodePage::windows1251());
 }
 
 } // namespace vcl

@@ -3,7 +3,7 @@
 #include "formats/bmp_reader.h"
 #include "formats/metafile/paint_cost.h"
 #include "rtl/exceptions.h"
-#include "rtl/text.h"
+#include "rtl/text_codec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -31,23 +31,15 @@ double clampToPaintable(double v)
 
 std::string utf16ToUtf8(std::span<const std::uint8_t> b, std::size_t chars, bool stopAtNul)
 {
-    std::string out;
-    out.reserve(chars);
+    std::u16string units;
+    units.reserve(chars);
     for (std::size_t i = 0; i < chars; ++i) {
-        const char32_t u = b[2 * i] | b[2 * i + 1] << 8;
-        if (u == 0 && stopAtNul)
+        const auto unit = static_cast<char16_t>(b[2 * i] | b[2 * i + 1] << 8);
+        if (unit == 0 && stopAtNul)
             break;
-        if (u >= 0xD800 && u < 0xDC00 && i + 1 < chars) {
-            const char32_t low = b[2 * i + 2] | b[2 * i + 3] << 8;
-            if (low >= 0xDC00 && low < 0xE000) {
-                vcl::appendUtf8(out, 0x10000 + ((u - 0xD800) << 10) + (low - 0xDC00));
-                ++i;
-                continue;
-            }
-        }
-        vcl::appendUtf8(out, u >= 0xD800 && u < 0xE000 ? char32_t(0xFFFD) : u);
+        units += unit;
     }
-    return out;
+    return vcl::utf16ToUtf8(units);
 }
 
 std::string ansiToUtf8(std::span<const std::uint8_t> b, bool stopAtNul)

@@ -1,9 +1,8 @@
 #include "formats/rtf/rtf_reader.h"
 
-#include "rtl/text.h"
+#include "rtl/text_codec.h"
 
 #include <algorithm>
-#include <array>
 #include <cstring>
 #include <map>
 #include <string_view>
@@ -21,75 +20,28 @@ constexpr int kMaxFontSizeHalfPoints = 3276; // 1638 pt, the largest a word proc
 constexpr int kMaxIndentTwips = 31680; // 22 inches, wider than any page
 constexpr int kMaxUnicodeSkip = 255;
 
-// 0x80..0x9F of code page 1252; 0xA0..0xFF are Latin-1 itself. The five
-// unassigned bytes pass through as the control characters of the same
-// value, as Windows does.
-constexpr std::array<char16_t, 32> kCp1252Specials = {
-    0x20AC,
-    0x0081,
-    0x201A,
-    0x0192,
-    0x201E,
-    0x2026,
-    0x2020,
-    0x2021,
-    0x02C6,
-    0x2030,
-    0x0160,
-    0x2039,
-    0x0152,
-    0x008D,
-    0x017D,
-    0x008F,
-    0x0090,
-    0x2018,
-    0x2019,
-    0x201C,
-    0x201D,
-    0x2022,
-    0x2013,
-    0x2014,
-    0x02DC,
-    0x2122,
-    0x0161,
-    0x203A,
-    0x0153,
-    0x009D,
-    0x017E,
-    0x0178,
-};
-
-char32_t decodeByte(unsigned char byte, int codePage)
-{
-    if (byte < 0x80)
-        return byte;
-    if (codePage == 1251)
-        return vcl::cp1251ToUnicode(byte);
-    if (byte < 0xA0)
-        return kCp1252Specials[byte - 0x80];
-    return byte;
-}
-
 using vcl::appendUtf8;
+using vcl::CodePage;
 
-// Only the two code pages the brochure's texts come in are decoded; any
-// other is read as Western text.
-int supportedCodePage(int codePage)
+// The page a \ansicpg or \cpg names; a page without a table is read as
+// Western text.
+const CodePage *supportedCodePage(int number)
 {
-    return codePage == 1251 ? 1251 : 1252;
+    const CodePage *page = CodePage::find(number);
+    return page ? page : &CodePage::windows1252();
 }
 
-// The code page a font's character set implies; 0 leaves it to the
+// The page a font's character set implies; nothing leaves it to the
 // document's.
-int codePageOfCharset(int charset)
+const CodePage *codePageOfCharset(int charset)
 {
     switch (charset) {
     case 0:
-        return 1252;
+        return &CodePage::windows1252();
     case 204:
-        return 1251;
+        return &CodePage::windows1251();
     default:
-        return 0;
+        return nullptr;
     }
 }
 
@@ -291,7 +243,7 @@ struct GroupState {
 
 struct FontEntry {
     std::string name;
-    int codePage = 0; // 0: the document's
+    const CodePage *codePage = nullptr; // unset: the document's
 };
 
 // A font-table entry's memory besides its name: the map's node.
@@ -318,6 +270,7 @@ private:
     void unicode(int value);
     void textByte(std::uint8_t byte);
     void text(char32_t c);
+    void character(char32_t c);
     void bodyText(char32_t c);
     void bodyAscii();
     void endParagraph();
@@ -336,9 +289,9 @@ private:
     std::size_t cost_ = 0;
     std::size_t runs_ = 0;
     int pendingSkip_ = 0; // fallback characters still to drop after \uN
-    char32_t highSurrogate_ = 0; // first half of a \uN pair
+    vcl::Utf16Joiner utf16_; // joins the halves of a \uN pair
 
-    int documentCodePage_ = 1252;
+    const CodePage *documentCodePage_ = &CodePage::windows1252();
     std::optional<int> defaultFont_;
     std::map<int, FontEntry> fonts_;
     std::optional<int> fontIndex_; // the font-table entry being read
@@ -350,7 +303,7 @@ private:
     RichDocument doc_;
     Paragraph paragraph_;
     CharFormat format_;
-    int codePage_ = 1252;
+    const CodePage *codePage_ = &CodePage::windows1252();
     bool formatDirty_ = true;
     bool continueRun_ = false;
 };
@@ -694,7 +647,7 @@ void RtfParser::controlWord(std::string_view name, std::optional<int> param)
             defaultFont_ = *param;
         break;
     case Word::Ansi:
-        documentCodePage_ = 1252;
+        documentCodePage_ = &CodePage::windows1252();
         break;
     case Word::AnsiCodePage:
         if (param)
@@ -730,24 +683,7 @@ void RtfParser::unicode(int value)
         value += 0x10000;
     if (value <= 0 || value > 0xFFFF)
         return;
-    const auto c = static_cast<char32_t>(value);
-    if (c >= 0xD800 && c <= 0xDBFF) {
-        if (highSurrogate_ != 0)
-            text(0xFFFD);
-        highSurrogate_ = c;
-        return;
-    }
-    if (c >= 0xDC00 && c <= 0xDFFF) {
-        if (highSurrogate_ == 0) {
-            text(0xFFFD);
-            return;
-        }
-        const char32_t combined = 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (c - 0xDC00);
-        highSurrogate_ = 0;
-        text(combined);
-        return;
-    }
-    text(c);
+    utf16_.put(static_cast<char16_t>(value), [this](char32_t c) { character(c); });
 }
 
 void RtfParser::textByte(std::uint8_t byte)
@@ -756,13 +692,13 @@ void RtfParser::textByte(std::uint8_t byte)
     case Destination::Body:
         if (byte >= 0x80) {
             refreshFormat();
-            text(decodeByte(byte, codePage_));
+            text(codePage_->toUnicode(byte));
         } else {
             text(byte);
         }
         break;
     case Destination::FontTable:
-        text(decodeByte(byte, fontEntry_.codePage ? fontEntry_.codePage : documentCodePage_));
+        text((fontEntry_.codePage ? fontEntry_.codePage : documentCodePage_)->toUnicode(byte));
         break;
     case Destination::ColorTable:
         text(byte);
@@ -774,10 +710,12 @@ void RtfParser::textByte(std::uint8_t byte)
 
 void RtfParser::text(char32_t c)
 {
-    if (highSurrogate_ != 0) {
-        highSurrogate_ = 0;
-        text(0xFFFD);
-    }
+    utf16_.end([this](char32_t replacement) { character(replacement); });
+    character(c);
+}
+
+void RtfParser::character(char32_t c)
+{
     switch (top().destination) {
     case Destination::Body:
         bodyText(c);
@@ -826,10 +764,7 @@ void RtfParser::bodyAscii()
     const std::size_t start = pos_ - 1;
     while (pos_ < in_.size() && isPlainAscii(in_[pos_]))
         ++pos_;
-    if (highSurrogate_ != 0) {
-        highSurrogate_ = 0;
-        bodyText(0xFFFD);
-    }
+    utf16_.end([this](char32_t replacement) { bodyText(replacement); });
     const std::size_t length = pos_ - start;
     if (cost_ + length > kMaxDocumentBytes) {
         failed_ = true;
@@ -872,7 +807,7 @@ void RtfParser::refreshFormat()
         if (const auto font = fonts_.find(*fontIndex); font != fonts_.end()) {
             if (!font->second.name.empty())
                 f.fontFamily = font->second.name;
-            if (font->second.codePage != 0)
+            if (font->second.codePage)
                 codePage_ = font->second.codePage;
         }
     }

@@ -1,5 +1,5 @@
-#include "tests/formats/rich_text_test_support.h"
 #include "formats/rtf/rtf_reader.h"
+#include "tests/formats/rich_text_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -84,6 +84,8 @@ INSTANTIATE_TEST_SUITE_P(Table, RtfSnippet,
         SnippetCase { "negative unicode is the upper half", R"({\rtf1 \u-3913?})", "\uF0B7", { { "\uF0B7", {} } } },
         SnippetCase { "surrogate pairs join", R"({\rtf1 \u-10179?\u-8704?})", "\U0001F600", { { "\U0001F600", {} } } },
         SnippetCase { "a lone surrogate is replaced", R"({\rtf1 \u-8704?x})", "\uFFFDx", { { "\uFFFDx", {} } } },
+        SnippetCase { "an unpaired high surrogate is one replacement", R"({\rtf1 \u-10179?\u-10179?\u-8704?})",
+            "\uFFFD\U0001F600", { { "\uFFFD\U0001F600", {} } } },
         SnippetCase { "colours, the auto entry and indexes past the table",
             "{\\rtf1"s + kColors + R"(a\cf1 b\cf9 c\cf2 d\cf0 e\cf-1 f})", "abcdef",
             { { "a", {} }, { "bc", Fmt().color(0xFF0000) }, { "d", Fmt().color(0x000080) }, { "ef", {} } } },
