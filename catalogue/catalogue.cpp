@@ -180,7 +180,7 @@ const std::string &listItem(const vcl::TStringList &list, long long index)
 {
     // An index past the range of int is still reported as computed.
     if (index < 0 || index >= list.Count())
-        throw vcl::EStringListError("List index out of bounds (" + std::to_string(index) + ")");
+        throw vcl::EStringListError::indexOutOfBounds(index);
     return list[static_cast<int>(index)];
 }
 

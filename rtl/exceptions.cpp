@@ -82,7 +82,7 @@ EJPEG::EJPEG(int messageCode)
 {
 }
 
-EStringListError EStringListError::indexOutOfBounds(int index)
+EStringListError EStringListError::indexOutOfBounds(long long index)
 {
     return EStringListError("List index out of bounds (" + std::to_string(index) + ")");
 }

@@ -97,11 +97,12 @@ public:
     static EOutOfResources loadStreamFailed() { return EOutOfResources("Failed to Load Stream"); }
 };
 
-// "List index out of bounds (%d)"
+// "List index out of bounds (%d)", with the index as computed: a sum of
+// catalogue numbers may pass the range of int.
 class EStringListError : public Exception {
 public:
     using Exception::Exception;
-    static EStringListError indexOutOfBounds(int index);
+    static EStringListError indexOutOfBounds(long long index);
 };
 
 // "'%s' is not a valid integer value"
