@@ -2,8 +2,11 @@
 
 #include "rtl/text.h"
 
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
 #include <cmath>
 
 namespace vcl {
@@ -54,11 +57,31 @@ LineMetrics windowsLineMetrics(const TFont &font)
     return { fm.ascent(), fm.descent() };
 }
 
+bool hasWeakBold(const QFont &font)
+{
+    return font.bold() && QFontInfo(font).family().compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0;
+}
+
+QPen weakBoldOutline(const QColor &color)
+{
+    return QPen(color, 0.6);
+}
+
 void drawFontText(QPainter &painter, QPoint baseline, const QString &text, const TFont &font)
 {
-    painter.drawText(baseline, text);
-    if (font.bold && font.name.compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0)
-        painter.drawText(baseline + QPoint(1, 0), text);
+    const QFont qfont = font.toQFont();
+    if (!hasWeakBold(qfont)) {
+        painter.drawText(baseline, text);
+        return;
+    }
+    // As the text layout draws an outlined run: the glyphs' outlines filled,
+    // then stroked.
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    path.addText(baseline, qfont, text);
+    const QPen pen = painter.pen();
+    painter.fillPath(path, pen.brush());
+    painter.strokePath(path, weakBoldOutline(pen.color()));
 }
 
 } // namespace vcl

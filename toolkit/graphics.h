@@ -10,6 +10,7 @@
 #include <string_view>
 
 class QPainter;
+class QPen;
 
 namespace vcl {
 
@@ -59,11 +60,16 @@ struct LineMetrics {
 };
 LineMetrics windowsLineMetrics(const TFont &font);
 
-// Draws one line of text with its baseline at `baseline`, in the painter's
-// pen. The bold Tahoma twin installed here has hardly heavier strokes than
-// its regular face, so bold Tahoma is struck twice, one pixel apart, the way
-// the classic system emboldens a face (its advances stay those of the bold
-// face, which the layouts were measured with).
+// The bold Tahoma twin installed here has hardly heavier strokes than its
+// regular face. Bold text in it gets a thin outline in its own colour on top
+// of its fill, which gives it the weight of the Windows face while its
+// advances stay those of the bold face the layouts were measured with.
+// Labels, buttons and the description box all take the mend from here.
+bool hasWeakBold(const QFont &font);
+QPen weakBoldOutline(const QColor &color);
+
+// Draws one line of text in `font` (the painter's) and the painter's pen
+// with its baseline at `baseline`, mending a weak bold face.
 void drawFontText(QPainter &painter, QPoint baseline, const QString &text, const TFont &font);
 
 } // namespace vcl

@@ -1,11 +1,10 @@
 #include "toolkit/rich_text_view.h"
 
 #include "formats/rich_text.h"
+#include "toolkit/graphics.h"
 
 #include <QColor>
 #include <QFont>
-#include <QFontInfo>
-#include <QPen>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextBlockFormat>
@@ -186,11 +185,8 @@ private:
         format.setFont(font);
         const QColor color = run.color ? rgb(*run.color) : boxColor_;
         format.setForeground(color);
-        // The bold Tahoma twin installed here is barely heavier than its
-        // regular face; a thin outline in the text's colour gives it the
-        // weight the labels get from striking it twice.
-        if (run.bold && QFontInfo(font).family().compare(QLatin1String("Tahoma"), Qt::CaseInsensitive) == 0)
-            format.setTextOutline(QPen(color, 0.6));
+        if (hasWeakBold(font))
+            format.setTextOutline(weakBoldOutline(color));
         if (run.background)
             format.setBackground(rgb(*run.background));
         return format;
