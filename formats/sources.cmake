@@ -11,6 +11,14 @@ set(orvento_formats_sources
     scale_kernels_x86.cpp
     rich_text.cpp
     rtf/rtf_reader.cpp
+    rtf/rtf_parser.cpp
+    rtf/lexer.cpp
+    rtf/control_words.cpp
+    rtf/code_pages.cpp
+    rtf/body.cpp
+    rtf/font_table.cpp
+    rtf/color_table.cpp
+    rtf/paragraph_builder.cpp
     plain_text_reader.cpp
     metafile/metafile_reader.cpp
     metafile/player.cpp

@@ -1,0 +1,175 @@
+#include "formats/rtf/body.h"
+
+#include "formats/rtf/code_pages.h"
+#include "formats/rtf/rtf_parser.h"
+
+#include <algorithm>
+
+namespace formats::rtf {
+
+namespace {
+
+int clampIndent(std::optional<int> param, int low)
+{
+    return std::clamp(param.value_or(0), low, kMaxIndentTwips);
+}
+
+} // namespace
+
+void BodyDestination::word(GroupState &group, const WordInfo &info, std::optional<int> param)
+{
+    builder_.formatChanged();
+    if (parser_.unicodeWord(group, info.word, param) || textWord(group, info) || characterWord(group, info.word, param)
+        || paragraphWord(group, info.word, param))
+        return;
+    documentWord(group, info.word, param);
+}
+
+std::optional<char32_t> BodyDestination::decode(const GroupState &group, std::uint8_t byte)
+{
+    if (byte < 0x80)
+        return byte;
+    return builder_.codePage(group).toUnicode(byte);
+}
+
+bool BodyDestination::textWord(const GroupState &group, const WordInfo &info)
+{
+    switch (info.word) {
+    case Word::Par:
+        builder_.endParagraph(group);
+        return true;
+    case Word::Line:
+        parser_.text('\n');
+        return true;
+    case Word::Tab:
+        parser_.text('\t');
+        return true;
+    case Word::Char:
+        parser_.text(info.character);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The colour-table entry a word names; nothing when there is none.
+std::optional<std::optional<std::uint32_t>> BodyDestination::colorAt(std::optional<int> index) const
+{
+    if (!index || *index < 0 || static_cast<std::size_t>(*index) >= tables_.colors.size())
+        return std::nullopt;
+    return tables_.colors[*index];
+}
+
+bool BodyDestination::characterWord(GroupState &group, Word word, std::optional<int> param)
+{
+    const bool on = param.value_or(1) != 0;
+    switch (word) {
+    case Word::Plain:
+        group.resetCharacter();
+        return true;
+    case Word::Bold:
+        group.bold = on;
+        return true;
+    case Word::Italic:
+        group.italic = on;
+        return true;
+    case Word::Underline:
+        group.underline = on;
+        return true;
+    case Word::UnderlineNone:
+        group.underline = false;
+        return true;
+    case Word::Strike:
+        group.strike = on;
+        return true;
+    case Word::FontSize:
+        if (param && *param > 0 && *param <= kMaxFontSizeHalfPoints)
+            group.sizeHalfPoints = *param;
+        return true;
+    case Word::Font:
+        if (param && tables_.fonts.contains(*param))
+            group.font = *param;
+        return true;
+    case Word::Color:
+        if (const auto color = colorAt(param))
+            group.color = *color;
+        return true;
+    case Word::Highlight:
+        if (param == 0)
+            group.background.reset();
+        else if (const auto color = colorAt(param))
+            group.background = *color;
+        return true;
+    case Word::Background:
+        if (const auto color = colorAt(param))
+            group.background = *color;
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool BodyDestination::paragraphWord(GroupState &group, Word word, std::optional<int> param)
+{
+    switch (word) {
+    case Word::Pard:
+        group.resetParagraph();
+        return true;
+    case Word::AlignLeft:
+        group.alignment = Alignment::Left;
+        return true;
+    case Word::AlignRight:
+        group.alignment = Alignment::Right;
+        return true;
+    case Word::AlignCenter:
+        group.alignment = Alignment::Center;
+        return true;
+    case Word::AlignJustify:
+        group.alignment = Alignment::Justify;
+        return true;
+    case Word::LeftIndent:
+        group.leftIndent = clampIndent(param, -kMaxIndentTwips);
+        return true;
+    case Word::RightIndent:
+        group.rightIndent = clampIndent(param, -kMaxIndentTwips);
+        return true;
+    case Word::FirstIndent:
+        group.firstIndent = clampIndent(param, -kMaxIndentTwips);
+        return true;
+    case Word::SpaceBefore:
+        group.spaceBefore = clampIndent(param, 0);
+        return true;
+    case Word::SpaceAfter:
+        group.spaceAfter = clampIndent(param, 0);
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool BodyDestination::documentWord(GroupState &group, Word word, std::optional<int> param)
+{
+    switch (word) {
+    case Word::DefaultFont:
+        if (param)
+            tables_.defaultFont = *param;
+        return true;
+    case Word::Ansi:
+        tables_.codePage = &vcl::CodePage::windows1252();
+        return true;
+    case Word::AnsiCodePage:
+        if (param)
+            tables_.codePage = &supportedCodePage(*param);
+        return true;
+    case Word::FontTable:
+        parser_.enter(group, DestinationId::FontTable);
+        return true;
+    case Word::ColorTable:
+        parser_.enter(group, DestinationId::ColorTable);
+        return true;
+    default:
+        return false; // a table entry's word: nothing in the body
+    }
+}
+
+} // namespace formats::rtf

@@ -1,0 +1,104 @@
+#include "formats/rtf/control_words.h"
+
+#include <unordered_map>
+
+namespace formats::rtf {
+
+namespace {
+
+const std::unordered_map<std::string_view, WordInfo> &words()
+{
+    static const std::unordered_map<std::string_view, WordInfo> table = [] {
+        std::unordered_map<std::string_view, WordInfo> t = {
+            { "par", { Word::Par } },
+            { "sect", { Word::Par } },
+            { "page", { Word::Par } },
+            { "row", { Word::Par } },
+            { "line", { Word::Line } },
+            { "tab", { Word::Tab } },
+            { "cell", { Word::Tab } },
+            { "emdash", { Word::Char, 0x2014 } },
+            { "endash", { Word::Char, 0x2013 } },
+            { "emspace", { Word::Char, 0x2003 } },
+            { "enspace", { Word::Char, 0x2002 } },
+            { "qmspace", { Word::Char, 0x2005 } },
+            { "bullet", { Word::Char, 0x2022 } },
+            { "lquote", { Word::Char, 0x2018 } },
+            { "rquote", { Word::Char, 0x2019 } },
+            { "ldblquote", { Word::Char, 0x201C } },
+            { "rdblquote", { Word::Char, 0x201D } },
+            { "zwj", { Word::Char, 0x200D } },
+            { "zwnj", { Word::Char, 0x200C } },
+            { "ltrmark", { Word::Char, 0x200E } },
+            { "rtlmark", { Word::Char, 0x200F } },
+            { "plain", { Word::Plain } },
+            { "pard", { Word::Pard } },
+            { "b", { Word::Bold } },
+            { "i", { Word::Italic } },
+            { "ulnone", { Word::UnderlineNone } },
+            { "strike", { Word::Strike } },
+            { "striked", { Word::Strike } },
+            { "fs", { Word::FontSize } },
+            { "f", { Word::Font } },
+            { "cf", { Word::Color } },
+            { "highlight", { Word::Highlight } },
+            { "cb", { Word::Background } },
+            { "chcbpat", { Word::Background } },
+            { "ql", { Word::AlignLeft } },
+            { "qr", { Word::AlignRight } },
+            { "qc", { Word::AlignCenter } },
+            { "qj", { Word::AlignJustify } },
+            { "qd", { Word::AlignJustify } },
+            { "li", { Word::LeftIndent } },
+            { "lin", { Word::LeftIndent } },
+            { "ri", { Word::RightIndent } },
+            { "rin", { Word::RightIndent } },
+            { "fi", { Word::FirstIndent } },
+            { "sb", { Word::SpaceBefore } },
+            { "sa", { Word::SpaceAfter } },
+            { "u", { Word::Unicode } },
+            { "uc", { Word::UnicodeSkip } },
+            { "deff", { Word::DefaultFont } },
+            { "ansi", { Word::Ansi } },
+            { "mac", { Word::Ansi } },
+            { "pc", { Word::Ansi } },
+            { "pca", { Word::Ansi } },
+            { "ansicpg", { Word::AnsiCodePage } },
+            { "fcharset", { Word::FontCharset } },
+            { "cpg", { Word::FontCodePage } },
+            { "red", { Word::Red } },
+            { "green", { Word::Green } },
+            { "blue", { Word::Blue } },
+            { "fonttbl", { Word::FontTable } },
+            { "colortbl", { Word::ColorTable } },
+        };
+        // Every kind of underline the writers use; \ulc is the underline's
+        // colour and deliberately absent.
+        for (std::string_view name : { "ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash",
+                 "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw", "ulwave" })
+            t.emplace(name, WordInfo { Word::Underline });
+        // Destinations whose content is never shown.
+        for (std::string_view name :
+            { "info", "stylesheet", "pict", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
+                "footerf", "object", "fldinst", "listtable", "listoverridetable", "rsidtbl", "xmlnstbl", "themedata",
+                "colorschememapping", "datastore", "latentstyles", "generator", "revtbl", "filetbl", "footnote",
+                "annotation", "pgdsctbl", "mmathPr", "objdata", "private", "userprops", "xe", "tc", "ftnsep", "ftnsepc",
+                "ftncn", "aftnsep", "aftnsepc", "aftncn", "template", "keywords", "author", "operator", "title",
+                "subject", "comment", "doccomm", "nonshppict", "shpinst", "fldtype" })
+            t.emplace(name, WordInfo { Word::SkipDestination });
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+std::optional<WordInfo> findWord(std::string_view name)
+{
+    const auto found = words().find(name);
+    if (found == words().end())
+        return std::nullopt;
+    return found->second;
+}
+
+} // namespace formats::rtf

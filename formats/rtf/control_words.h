@@ -1,0 +1,66 @@
+#pragma once
+
+// The control words the rich-text reader acts on, by name. Every other word
+// is ignored wherever it stands.
+
+#include <optional>
+#include <string_view>
+
+namespace formats::rtf {
+
+enum class Word {
+    // Text
+    Par,
+    Line,
+    Tab,
+    Char,
+    Unicode,
+    UnicodeSkip,
+    // Character format
+    Plain,
+    Bold,
+    Italic,
+    Underline,
+    UnderlineNone,
+    Strike,
+    FontSize,
+    Font,
+    Color,
+    Highlight,
+    Background,
+    // Paragraph format
+    Pard,
+    AlignLeft,
+    AlignRight,
+    AlignCenter,
+    AlignJustify,
+    LeftIndent,
+    RightIndent,
+    FirstIndent,
+    SpaceBefore,
+    SpaceAfter,
+    // The document's code page and default font
+    DefaultFont,
+    Ansi,
+    AnsiCodePage,
+    // Font-table and colour-table entries
+    FontCharset,
+    FontCodePage,
+    Red,
+    Green,
+    Blue,
+    // Destinations
+    FontTable,
+    ColorTable,
+    SkipDestination,
+};
+
+struct WordInfo {
+    Word word;
+    char32_t character = 0; // for Word::Char
+};
+
+// Nothing for a word the reader does not know.
+std::optional<WordInfo> findWord(std::string_view name);
+
+} // namespace formats::rtf

@@ -1,0 +1,96 @@
+#pragma once
+
+// The state the parts of the rich-text reader share: the limits, the
+// format each group carries, the tables the document declares and the
+// budget of what the document may take.
+
+#include "formats/rich_text.h"
+#include "rtl/text_codec.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace formats::rtf {
+
+// Word processors cap font names far below this; the cap only keeps a
+// hostile font table from growing without end.
+inline constexpr std::size_t kMaxFontNameBytes = 128;
+inline constexpr std::size_t kMaxColorEntries = 4096;
+inline constexpr int kMaxFontSizeHalfPoints = 3276; // 1638 pt, the largest a word processor offers
+inline constexpr int kMaxIndentTwips = 31680; // 22 inches, wider than any page
+inline constexpr int kMaxUnicodeSkip = 255;
+
+// Where a group's text goes. Each has its handler (destination.h).
+enum class DestinationId { Body, FontTable, ColorTable, Skipped };
+
+struct GroupState {
+    DestinationId destination = DestinationId::Body;
+
+    bool bold = false;
+    bool italic = false;
+    bool underline = false;
+    bool strike = false;
+    std::optional<int> sizeHalfPoints;
+    std::optional<int> font; // unset: the document's default font
+    std::optional<std::uint32_t> color;
+    std::optional<std::uint32_t> background;
+
+    Alignment alignment = Alignment::Left;
+    int leftIndent = 0;
+    int rightIndent = 0;
+    int firstIndent = 0;
+    int spaceBefore = 0;
+    int spaceAfter = 0;
+
+    int unicodeSkip = 1;
+
+    void resetCharacter()
+    {
+        bold = italic = underline = strike = false;
+        sizeHalfPoints.reset();
+        font.reset();
+        color.reset();
+        background.reset();
+    }
+    void resetParagraph()
+    {
+        alignment = Alignment::Left;
+        leftIndent = rightIndent = firstIndent = spaceBefore = spaceAfter = 0;
+    }
+};
+
+struct FontEntry {
+    std::string name;
+    const vcl::CodePage *codePage = nullptr; // unset: the document's
+};
+
+// What the document declares before its text: read by the body, written by
+// the header's words and tables.
+struct DocumentTables {
+    const vcl::CodePage *codePage = &vcl::CodePage::windows1252();
+    std::optional<int> defaultFont;
+    std::map<int, FontEntry> fonts;
+    std::vector<std::optional<std::uint32_t>> colors; // unset: "auto", the box's own colour
+};
+
+// A font-table entry's memory besides its name: the map's node.
+inline constexpr std::size_t kFontEntryCost = sizeof(std::map<int, FontEntry>::value_type) + 4 * sizeof(void *);
+
+// What the document takes so far, against kMaxDocumentBytes.
+struct Budget {
+    std::size_t cost = 0;
+    bool failed = false;
+
+    void charge(std::size_t bytes)
+    {
+        cost += bytes;
+        if (cost > kMaxDocumentBytes)
+            failed = true;
+    }
+};
+
+} // namespace formats::rtf
