@@ -1,7 +1,7 @@
-#include "tests/formats/rich_text_test_support.h"
 #include "formats/plain_text_reader.h"
 #include "formats/rich_text.h"
 #include "rtl/exceptions.h"
+#include "tests/formats/rich_text_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "tests/support/system_texts.h"
 #include "rtl/data_file.h"
 #include "rtl/exceptions.h"
 #include "rtl/text.h"
+#include "tests/support/system_texts.h"
 
 #include <gtest/gtest.h>
 
