@@ -25,13 +25,6 @@ void BodyDestination::word(GroupState &group, const WordInfo &info, std::optiona
     documentWord(group, info.word, param);
 }
 
-std::optional<char32_t> BodyDestination::decode(const GroupState &group, std::uint8_t byte)
-{
-    if (byte < 0x80)
-        return byte;
-    return builder_.codePage(group).toUnicode(byte);
-}
-
 bool BodyDestination::textWord(const GroupState &group, const WordInfo &info)
 {
     switch (info.word) {

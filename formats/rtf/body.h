@@ -11,7 +11,7 @@ namespace formats::rtf {
 
 class Parser;
 
-class BodyDestination : public Destination {
+class BodyDestination final : public Destination {
 public:
     BodyDestination(Parser &parser, DocumentTables &tables, ParagraphBuilder &builder)
         : parser_(parser)
@@ -21,7 +21,10 @@ public:
     }
 
     void word(GroupState &group, const WordInfo &info, std::optional<int> param) override;
-    std::optional<char32_t> decode(const GroupState &group, std::uint8_t byte) override;
+    std::optional<char32_t> decode(const GroupState &group, std::uint8_t byte) override
+    {
+        return byte < 0x80 ? char32_t(byte) : builder_.codePage(group).toUnicode(byte);
+    }
     void character(GroupState &group, char32_t c) override { builder_.character(group, c); }
 
 private:

@@ -7,7 +7,7 @@
 
 namespace formats::rtf {
 
-class ColorTableDestination : public Destination {
+class ColorTableDestination final : public Destination {
 public:
     explicit ColorTableDestination(DocumentTables &tables)
         : tables_(tables)

@@ -3,7 +3,7 @@
 // A destination: what a group's words and text mean, such as the body, the
 // font table or the colour table. The parser hands each token of a group to
 // the handler of the group's destination; a new destination is one more
-// DestinationId and one more handler.
+// DestinationId, one more handler and its line in Parser::withDestination.
 
 #include "formats/rtf/control_words.h"
 #include "formats/rtf/reader_state.h"
@@ -31,7 +31,7 @@ public:
 };
 
 // A destination whose content is never shown: everything in it is dropped.
-class SkippedDestination : public Destination {
+class SkippedDestination final : public Destination {
 public:
     void word(GroupState &, const WordInfo &, std::optional<int>) override { }
     std::optional<char32_t> decode(const GroupState &, std::uint8_t) override { return std::nullopt; }

@@ -9,7 +9,7 @@ namespace formats::rtf {
 
 class Parser;
 
-class FontTableDestination : public Destination {
+class FontTableDestination final : public Destination {
 public:
     FontTableDestination(Parser &parser, DocumentTables &tables, Budget &budget)
         : parser_(parser)

@@ -30,26 +30,6 @@ int hexValue(std::uint8_t c)
 
 } // namespace
 
-Token Lexer::next()
-{
-    if (pos_ >= in_.size())
-        return {};
-    const std::uint8_t c = in_[pos_++];
-    switch (c) {
-    case '{':
-        return Token::of(Token::OpenGroup);
-    case '}':
-        return Token::of(Token::CloseGroup);
-    case '\\':
-        return control();
-    case '\r':
-    case '\n':
-        return Token::of(Token::LineEnd);
-    default:
-        return Token::of(Token::Byte, c);
-    }
-}
-
 std::string_view Lexer::plainTextRun()
 {
     const std::size_t start = pos_ - 1;

@@ -54,7 +54,25 @@ public:
     {
     }
 
-    Token next();
+    Token next()
+    {
+        if (pos_ >= in_.size())
+            return {};
+        const std::uint8_t c = in_[pos_++];
+        switch (c) {
+        case '{':
+            return Token::of(Token::OpenGroup);
+        case '}':
+            return Token::of(Token::CloseGroup);
+        case '\\':
+            return control();
+        case '\r':
+        case '\n':
+            return Token::of(Token::LineEnd);
+        default:
+            return Token::of(Token::Byte, c);
+        }
+    }
 
     // The stretch of plain text that begins with the Byte token just read,
     // taken whole: most of a description is such text.

@@ -4,22 +4,6 @@
 
 namespace formats::rtf {
 
-const vcl::CodePage &ParagraphBuilder::codePage(const GroupState &group)
-{
-    refreshFormat(group);
-    return *codePage_;
-}
-
-void ParagraphBuilder::character(const GroupState &group, char32_t c)
-{
-    if (c < 0x20 && c != '\t' && c != '\n')
-        return;
-    std::string &out = runText(group);
-    const std::size_t before = out.size();
-    vcl::appendUtf8(out, c);
-    budget_.charge(out.size() - before);
-}
-
 void ParagraphBuilder::plainText(const GroupState &group, std::string_view text)
 {
     if (budget_.cost + text.size() > kMaxDocumentBytes) {
@@ -30,25 +14,18 @@ void ParagraphBuilder::plainText(const GroupState &group, std::string_view text)
     budget_.charge(text.size());
 }
 
-// The run text goes to: the current one while the format holds, else a new
-// one.
-std::string &ParagraphBuilder::runText(const GroupState &group)
+std::string &ParagraphBuilder::startRun()
 {
-    refreshFormat(group);
-    if (!continueRun_) {
-        budget_.charge(sizeof(TextRun) + (format_.fontFamily ? format_.fontFamily->size() : 0));
-        if (++runs_ > kMaxRtfRuns)
-            budget_.failed = true;
-        paragraph_.runs.push_back(TextRun { {}, format_ });
-        continueRun_ = true;
-    }
+    budget_.charge(sizeof(TextRun) + (format_.fontFamily ? format_.fontFamily->size() : 0));
+    if (++runs_ > kMaxRtfRuns)
+        budget_.failed = true;
+    paragraph_.runs.push_back(TextRun { {}, format_ });
+    continueRun_ = true;
     return paragraph_.runs.back().text;
 }
 
-void ParagraphBuilder::refreshFormat(const GroupState &group)
+void ParagraphBuilder::takeFormat(const GroupState &group)
 {
-    if (!formatDirty_)
-        return;
     formatDirty_ = false;
     CharFormat f;
     f.bold = group.bold;

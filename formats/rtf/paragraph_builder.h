@@ -22,11 +22,23 @@ public:
     // The group's format may have changed: the next text compares it.
     void formatChanged() { formatDirty_ = true; }
     // The code page the body's bytes decode through in the group's font.
-    const vcl::CodePage &codePage(const GroupState &group);
+    const vcl::CodePage &codePage(const GroupState &group)
+    {
+        refreshFormat(group);
+        return *codePage_;
+    }
 
     // One character of text; control characters other than tab and line
     // break show nothing.
-    void character(const GroupState &group, char32_t c);
+    void character(const GroupState &group, char32_t c)
+    {
+        if (c < 0x20 && c != '\t' && c != '\n')
+            return;
+        std::string &out = runText(group);
+        const std::size_t before = out.size();
+        vcl::appendUtf8(out, c);
+        budget_.charge(out.size() - before);
+    }
     // Plain ASCII text, taken as it is.
     void plainText(const GroupState &group, std::string_view text);
     void endParagraph(const GroupState &group);
@@ -34,8 +46,20 @@ public:
     RichDocument finish(const GroupState &group);
 
 private:
-    void refreshFormat(const GroupState &group);
-    std::string &runText(const GroupState &group);
+    // Most text comes in the format of the text before it: that case is
+    // decided here, inline.
+    void refreshFormat(const GroupState &group)
+    {
+        if (formatDirty_)
+            takeFormat(group);
+    }
+    std::string &runText(const GroupState &group)
+    {
+        refreshFormat(group);
+        return continueRun_ ? paragraph_.runs.back().text : startRun();
+    }
+    void takeFormat(const GroupState &group);
+    std::string &startRun();
 
     const DocumentTables &tables_;
     Budget &budget_;

@@ -95,7 +95,7 @@ bool Parser::closeGroup()
 {
     if (stack_.size() <= 1)
         return false;
-    destination().end();
+    handler(top().destination).end();
     stack_.pop_back();
     builder_.formatChanged();
     return true;
@@ -104,7 +104,7 @@ bool Parser::closeGroup()
 void Parser::enter(GroupState &group, DestinationId destination)
 {
     group.destination = destination;
-    destinations_[static_cast<std::size_t>(destination)]->begin();
+    handler(destination).begin();
 }
 
 void Parser::controlWord(std::string_view name, std::optional<int> param)
@@ -115,7 +115,7 @@ void Parser::controlWord(std::string_view name, std::optional<int> param)
     if (info->word == Word::SkipDestination)
         enter(top(), DestinationId::Skipped);
     else
-        destination().word(top(), *info, param);
+        handler(top().destination).word(top(), *info, param);
 }
 
 void Parser::controlSymbol(std::uint8_t c)
@@ -157,21 +157,22 @@ bool Parser::unicodeWord(GroupState &group, Word word, std::optional<int> param)
     if (value < 0)
         value += 0x10000;
     if (value > 0 && value <= 0xFFFF)
-        utf16_.put(static_cast<char16_t>(value), [this](char32_t c) { destination().character(top(), c); });
+        utf16_.put(static_cast<char16_t>(value),
+            [this](char32_t c) { withDestination([&](auto &to) { to.character(top(), c); }); });
     return true;
 }
 
 void Parser::textByte(std::uint8_t byte)
 {
-    if (const std::optional<char32_t> c = destination().decode(top(), byte))
-        text(*c);
+    withDestination([&](auto &to) {
+        if (const std::optional<char32_t> c = to.decode(top(), byte))
+            character(to, *c);
+    });
 }
 
 void Parser::text(char32_t c)
 {
-    Destination &to = destination();
-    utf16_.end([&](char32_t replacement) { to.character(top(), replacement); });
-    to.character(top(), c);
+    withDestination([&](auto &to) { character(to, c); });
 }
 
 void Parser::plainText(std::string_view run)

@@ -13,7 +13,6 @@
 #include "formats/rtf/reader_state.h"
 #include "rtl/text_codec.h"
 
-#include <array>
 #include <optional>
 #include <span>
 #include <vector>
@@ -36,7 +35,34 @@ public:
     bool unicodeWord(GroupState &group, Word word, std::optional<int> param);
 
 private:
-    Destination &destination() { return *destinations_[static_cast<std::size_t>(top().destination)]; }
+    // Calls `f` with the handler of a destination, by its own type, so that
+    // the calls of the per-byte path are direct. The one place that maps a
+    // DestinationId to its handler.
+    template <typename F> decltype(auto) withDestination(DestinationId destination, F &&f)
+    {
+        switch (destination) {
+        case DestinationId::FontTable:
+            return f(fontTable_);
+        case DestinationId::ColorTable:
+            return f(colorTable_);
+        case DestinationId::Skipped:
+            return f(skipped_);
+        case DestinationId::Body:
+            break;
+        }
+        return f(body_);
+    }
+    template <typename F> decltype(auto) withDestination(F &&f) { return withDestination(top().destination, f); }
+    Destination &handler(DestinationId destination)
+    {
+        return withDestination(destination, [](auto &to) -> Destination & { return to; });
+    }
+    // A character for `to`, after any half of a \uN pair left waiting.
+    template <typename D> void character(D &to, char32_t c)
+    {
+        utf16_.end([&](char32_t replacement) { to.character(top(), replacement); });
+        to.character(top(), c);
+    }
     bool openGroup();
     bool closeGroup();
     void token(const Token &t);
@@ -58,8 +84,6 @@ private:
     FontTableDestination fontTable_ { *this, tables_, budget_ };
     ColorTableDestination colorTable_ { tables_ };
     SkippedDestination skipped_;
-    // By DestinationId.
-    const std::array<Destination *, 4> destinations_ { &body_, &fontTable_, &colorTable_, &skipped_ };
 };
 
 } // namespace formats::rtf
