@@ -5,7 +5,6 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QPainter>
-#include <QPainterPath>
 #include <QPen>
 #include <cmath>
 
@@ -69,19 +68,11 @@ QPen weakBoldOutline(const QColor &color)
 
 void drawFontText(QPainter &painter, QPoint baseline, const QString &text, const TFont &font)
 {
-    const QFont qfont = font.toQFont();
-    if (!hasWeakBold(qfont)) {
-        painter.drawText(baseline, text);
-        return;
-    }
-    // As the text layout draws an outlined run: the glyphs' outlines filled,
-    // then stroked.
-    QPainterPath path;
-    path.setFillRule(Qt::WindingFill);
-    path.addText(baseline, qfont, text);
-    const QPen pen = painter.pen();
-    painter.fillPath(path, pen.brush());
-    painter.strokePath(path, weakBoldOutline(pen.color()));
+    painter.drawText(baseline, text);
+    // Struck twice, one pixel apart, the way the classic system emboldens a
+    // face; the advances stay those of the bold face.
+    if (hasWeakBold(font.toQFont()))
+        painter.drawText(baseline + QPoint(1, 0), text);
 }
 
 } // namespace vcl

@@ -61,10 +61,11 @@ struct LineMetrics {
 LineMetrics windowsLineMetrics(const TFont &font);
 
 // The bold Tahoma twin installed here has hardly heavier strokes than its
-// regular face. Bold text in it gets a thin outline in its own colour on top
-// of its fill, which gives it the weight of the Windows face while its
+// regular face. hasWeakBold is the one rule for where that is mended; drawn
+// text (labels, buttons: drawFontText) is struck twice a pixel apart, and
+// the description box, whose text layout cannot strike twice, gives such
+// runs weakBoldOutline, a thin outline of the same weight. Either way the
 // advances stay those of the bold face the layouts were measured with.
-// Labels, buttons and the description box all take the mend from here.
 bool hasWeakBold(const QFont &font);
 QPen weakBoldOutline(const QColor &color);
 
