@@ -22,8 +22,10 @@ TApplication *Application = nullptr;
 
 TApplication::TApplication(int &argc, char **argv)
 {
-    if (!QApplication::instance())
+    if (!QApplication::instance()) {
+        startFontConfiguration();
         ownApp_ = std::make_unique<QApplication>(argc, argv);
+    }
     Application = this;
 }
 

@@ -7,9 +7,34 @@
 #include <QPalette>
 #include <QStyleFactory>
 
+#ifndef _WIN32
+#include <dlfcn.h>
+#include <thread>
+#endif
+
 namespace vcl {
 
 namespace {
+
+#ifndef _WIN32
+// fontconfig's initialisation, run beside the application object's
+// construction. Ended when the program ends, if nothing waited for it.
+struct FontConfiguration {
+    std::thread thread;
+    ~FontConfiguration() { finish(); }
+    void finish()
+    {
+        if (thread.joinable())
+            thread.join();
+    }
+};
+
+FontConfiguration &fontConfiguration()
+{
+    static FontConfiguration configuration;
+    return configuration;
+}
+#endif
 
 // fonts-wine installs its metric twins of the classic fonts outside
 // fontconfig's paths; we register them ourselves. A missing file only means
@@ -23,6 +48,10 @@ void registerFonts()
         "/usr/share/wine/fonts/tahomabd.ttf",
         "/usr/share/wine/fonts/ms_sans_serif.ttf",
     };
+    // The first font Qt adds or resolves needs fontconfig's configuration
+    // and caches loaded, and Qt's list of every installed font built on
+    // them: done once here, in the order the windows then use them.
+    fontConfiguration().finish();
     for (const char *file : files)
         QFontDatabase::addApplicationFont(QString::fromLatin1(file));
 #endif
@@ -51,6 +80,24 @@ QPalette classicPalette()
 }
 
 } // namespace
+
+void startFontConfiguration()
+{
+#ifndef _WIN32
+    if (fontConfiguration().thread.joinable())
+        return;
+    // Qt's font database on Linux is fontconfig's, which Qt's GUI library
+    // links: it is loaded already, and its absence means Qt does without.
+    void *library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_NOLOAD);
+    if (!library)
+        return;
+    using Init = int (*)();
+    const auto init = reinterpret_cast<Init>(dlsym(library, "FcInit"));
+    if (init)
+        fontConfiguration().thread = std::thread(init);
+    dlclose(library);
+#endif
+}
 
 void setUpToolkit()
 {
