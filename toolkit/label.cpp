@@ -34,43 +34,80 @@ std::vector<QString> paragraphs(const QString &text)
     return result;
 }
 
+// One word of a paragraph with the run of spaces before it.
+struct Token {
+    QString spaces;
+    QString word;
+};
+
+// Wraps greedily: each line takes words while the whole line, measured as
+// one text, fits. Measuring every candidate line shapes the line again at
+// every word; instead the widths of the words alone guess where each line
+// ends, and whole-line measurements move the guess to the last word that
+// fits (a line's width only grows as words are added), so a line costs
+// about two measurements of its own length.
 void wrapParagraph(
     const QString &paragraph, int width, const std::function<int(const QString &)> &measure, std::vector<QString> &out)
 {
-    QString line;
-    bool lineHasWord = false;
-    qsizetype i = 0;
-    const qsizetype n = paragraph.size();
-    while (i < n) {
+    std::vector<Token> tokens;
+    QString trailing;
+    for (qsizetype i = 0, n = paragraph.size(); i < n;) {
         const qsizetype spacesBegin = i;
         while (i < n && paragraph.at(i) == u' ')
             ++i;
-        const QString spaces = paragraph.mid(spacesBegin, i - spacesBegin);
         const qsizetype wordBegin = i;
         while (i < n && paragraph.at(i) != u' ')
             ++i;
-        const QString word = paragraph.mid(wordBegin, i - wordBegin);
+        if (i == wordBegin)
+            trailing = paragraph.mid(spacesBegin);
+        else
+            tokens.push_back(
+                { paragraph.mid(spacesBegin, wordBegin - spacesBegin), paragraph.mid(wordBegin, i - wordBegin) });
+    }
+    if (tokens.empty()) {
+        // Spaces alone (or nothing) make one line as they are.
+        out.push_back(trailing);
+        return;
+    }
+    std::vector<int> spacesWidth(tokens.size()), wordWidth(tokens.size());
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        spacesWidth[i] = tokens[i].spaces.isEmpty() ? 0 : measure(tokens[i].spaces);
+        wordWidth[i] = measure(tokens[i].word);
+    }
 
-        if (word.isEmpty()) {
+    // Words first..last as one line: the paragraph's leading spaces stay on
+    // its first line, the run of spaces at a break is dropped.
+    const auto lineOf = [&](std::size_t first, std::size_t last) {
+        QString line = first == 0 ? tokens[0].spaces + tokens[0].word : tokens[first].word;
+        for (std::size_t i = first + 1; i <= last; ++i)
+            line += tokens[i].spaces + tokens[i].word;
+        return line;
+    };
+    std::size_t first = 0;
+    for (;;) {
+        // The first word of a line goes on it however wide it is.
+        std::size_t last = first;
+        int estimate = (first == 0 ? spacesWidth[0] : 0) + wordWidth[first];
+        while (last + 1 < tokens.size() && estimate + spacesWidth[last + 1] + wordWidth[last + 1] <= width) {
+            ++last;
+            estimate += spacesWidth[last] + wordWidth[last];
+        }
+        while (last > first && measure(lineOf(first, last)) > width)
+            --last;
+        while (last + 1 < tokens.size() && measure(lineOf(first, last + 1)) <= width)
+            ++last;
+        QString line = lineOf(first, last);
+        if (last + 1 == tokens.size()) {
             // Spaces at the end of the paragraph: kept while they fit, and
             // never the cause of a new line.
-            if (!lineHasWord || measure(line + spaces) <= width)
-                line += spaces;
-            break;
-        }
-        if (!lineHasWord) {
-            // The first word of a line goes on it however wide it is; only
-            // the paragraph's leading spaces precede it.
-            line += spaces + word;
-            lineHasWord = true;
-        } else if (measure(line + spaces + word) <= width) {
-            line += spaces + word;
-        } else {
+            if (!trailing.isEmpty() && measure(line + trailing) <= width)
+                line += trailing;
             out.push_back(line);
-            line = word;
+            return;
         }
+        out.push_back(line);
+        first = last + 1;
     }
-    out.push_back(line);
 }
 
 } // namespace
@@ -175,7 +212,25 @@ void TLabel::SetAutoSize(bool autoSize)
 
 std::vector<QString> TLabel::Lines() const
 {
-    return wrapLines(text(), width(), wordWrap_, QFontMetrics(font_.toQFont()));
+    return wrapped().lines;
+}
+
+const TLabel::Wrapped &TLabel::wrapped() const
+{
+    Wrapped &w = wrapped_;
+    // Unwrapped lines do not depend on the width.
+    if ((w.width == width() || !wordWrap_) && w.wordWrap == wordWrap_ && w.font == font_ && w.caption == caption_)
+        return w;
+    const QFontMetrics metrics(font_.toQFont());
+    w.lines = wrapLines(text(), width(), wordWrap_, metrics);
+    w.advances.clear();
+    for (const QString &line : w.lines)
+        w.advances.push_back(metrics.horizontalAdvance(line));
+    w.caption = caption_;
+    w.width = width();
+    w.wordWrap = wordWrap_;
+    w.font = font_;
+    return w;
 }
 
 QString TLabel::text() const
@@ -193,16 +248,15 @@ void TLabel::adjustBounds()
 {
     if (!autoSize_)
         return;
-    const QFontMetrics metrics(font_.toQFont());
-    const std::vector<QString> lines = wrapLines(text(), width(), wordWrap_, metrics);
-    const int newHeight = static_cast<int>(lines.size()) * windowsLineMetrics(font_).height();
+    const Wrapped &lines = wrapped();
+    const int newHeight = static_cast<int>(lines.lines.size()) * windowsLineMetrics(font_).height();
     // A wrapped label keeps its width and grows downwards; otherwise it
     // takes the width of its widest line.
     int newWidth = width();
     if (!wordWrap_) {
         newWidth = 0;
-        for (const QString &line : lines)
-            newWidth = std::max(newWidth, metrics.horizontalAdvance(line));
+        for (const int advance : lines.advances)
+            newWidth = std::max(newWidth, advance);
     }
     if (newWidth == width() && newHeight == height())
         return;
@@ -224,11 +278,9 @@ void TLabel::paintEvent(QPaintEvent *)
     if (!transparent_)
         painter.fillRect(rect(), Color());
 
-    const QFont qfont = font_.toQFont();
-    const QFontMetrics metrics(qfont);
     const LineMetrics lineMetrics = windowsLineMetrics(font_);
-    const std::vector<QString> lines = wrapLines(text(), width(), wordWrap_, metrics);
-    const int blockHeight = static_cast<int>(lines.size()) * lineMetrics.height();
+    const Wrapped &lines = wrapped();
+    const int blockHeight = static_cast<int>(lines.lines.size()) * lineMetrics.height();
 
     int top = 0;
     if (layout_ == TTextLayout::tlCenter)
@@ -236,10 +288,11 @@ void TLabel::paintEvent(QPaintEvent *)
     else if (layout_ == TTextLayout::tlBottom)
         top = height() - blockHeight;
 
-    painter.setFont(qfont);
+    painter.setFont(font_.toQFont());
     painter.setPen(font_.color);
-    for (const QString &line : lines) {
-        const int advance = metrics.horizontalAdvance(line);
+    for (std::size_t i = 0; i < lines.lines.size(); ++i) {
+        const QString &line = lines.lines[i];
+        const int advance = lines.advances[i];
         int left = 0;
         if (alignment_ == TAlignment::taCenter)
             left = (width() - advance) / 2;

@@ -68,6 +68,18 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The lines at the current width with their advance widths, wrapped
+    // once for each caption, width and font they are asked for.
+    struct Wrapped {
+        std::string caption;
+        int width = -1;
+        bool wordWrap = false;
+        TFont font;
+        std::vector<QString> lines;
+        std::vector<int> advances;
+    };
+    const Wrapped &wrapped() const;
+
     QString text() const;
     void textChanged();
     void adjustBounds();
@@ -80,6 +92,7 @@ private:
     TAlignment alignment_ = TAlignment::taLeftJustify;
     TTextLayout layout_ = TTextLayout::tlTop;
     bool autoSize_ = false;
+    mutable Wrapped wrapped_;
 };
 
 } // namespace vcl

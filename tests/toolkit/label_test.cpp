@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QStringList>
 #include <QTest>
+#include <cstdint>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vcl;
@@ -87,6 +89,92 @@ TEST(WrapLines, Label2FirstParagraphKeepsItsIndentAndFitsThreeLines)
     }
     // Nothing but the single spaces at the breaks is lost.
     EXPECT_EQ(joined.join(u' '), text);
+}
+
+// The plain greedy wrap the label is meant to give: each word joins the
+// line while the whole line, measured as one text, fits.
+std::vector<QString> greedyWrap(const QString &paragraph, int width, const std::function<int(const QString &)> &measure)
+{
+    std::vector<QString> out;
+    QString line;
+    bool lineHasWord = false;
+    for (qsizetype i = 0, n = paragraph.size(); i < n;) {
+        const qsizetype spacesBegin = i;
+        while (i < n && paragraph.at(i) == u' ')
+            ++i;
+        const QString spaces = paragraph.mid(spacesBegin, i - spacesBegin);
+        const qsizetype wordBegin = i;
+        while (i < n && paragraph.at(i) != u' ')
+            ++i;
+        const QString word = paragraph.mid(wordBegin, i - wordBegin);
+        if (word.isEmpty()) {
+            if (!lineHasWord || measure(line + spaces) <= width)
+                line += spaces;
+            break;
+        }
+        if (!lineHasWord) {
+            line += spaces + word;
+            lineHasWord = true;
+        } else if (measure(line + spaces + word) <= width) {
+            line += spaces + word;
+        } else {
+            out.push_back(line);
+            line = word;
+        }
+    }
+    out.push_back(line);
+    return out;
+}
+
+// Widths that do not add up: each letter its own width, and some pairs
+// drawn closer together, as a font's kerning does.
+int kerned(const QString &s)
+{
+    int total = 0;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        total += 3 + s.at(i).unicode() % 7;
+        if (i > 0 && (s.at(i - 1).unicode() + s.at(i).unicode()) % 5 == 0)
+            total -= 2;
+    }
+    return total;
+}
+
+TEST(WrapLines, BreaksWhereTheWholeLineMeasuredStopsFitting)
+{
+    TFont font;
+    font.name = "Tahoma";
+    font.height = 11;
+    const QFontMetrics metrics(font.toQFont());
+    const std::pair<const char *, std::function<int(const QString &)>> measures[] = {
+        { "ten per char", tenPerChar },
+        { "kerned", kerned },
+        { "Tahoma", [&metrics](const QString &s) { return metrics.horizontalAdvance(s); } },
+    };
+    std::vector<QString> texts = {
+        QString::fromUtf8("         Орвенто России - цепочка городов, значение которых велико: это гордость всей "
+                          "Российской Федерации, это её клад."),
+        QString::fromUtf8("  a bb   ccc dddd eeeee  ffffff g    hh iii  "),
+        QString::fromUtf8("По всем вопросам обращайтесь по телефону: (495) 000-00-00                "
+                          "                Работу выполнил коллектив разработчиков брошюры"),
+        QString::fromUtf8("слово"),
+        QString::fromUtf8("    "),
+    };
+    // Random words and runs of spaces.
+    std::uint32_t seed = 12345;
+    for (int t = 0; t < 20; ++t) {
+        QString text;
+        for (int i = 0; i < 40; ++i) {
+            seed = seed * 1103515245 + 12345;
+            const int kind = (seed >> 16) % 6;
+            text += kind < 2 ? QString(1 + kind * 2, u' ') : QString(kind, QChar(u'a' + (seed >> 8) % 26));
+        }
+        texts.push_back(text);
+    }
+    for (const auto &[name, measure] : measures)
+        for (const QString &text : texts)
+            for (int width = 0; width <= 420; width += 7)
+                ASSERT_EQ(wrapLines(text, width, true, measure), greedyWrap(text, width, measure))
+                    << name << ", width " << width << ": " << text.toStdString();
 }
 
 // A label on a host panel of a known colour.
@@ -263,6 +351,30 @@ TEST(LabelAutoSize, WrappedKeepsItsWidthAndRightAlignedKeepsItsRightEdge)
     right->SetAutoSize(true);
     EXPECT_EQ(right->geometry().right(), 149);
     EXPECT_EQ(right->width(), QFontMetrics(font.toQFont()).horizontalAdvance("abc"));
+}
+
+TEST(Label, LinesFollowEveryChangeOfCaptionWidthFontAndWrap)
+{
+    TLabel label(nullptr);
+    TFont font;
+    font.name = "Tahoma";
+    font.height = 11;
+    label.SetFont(font);
+    label.SetWordWrap(true);
+    label.SetBounds(0, 0, 400, 40);
+    label.SetCaption("one two three four");
+    ASSERT_EQ(label.Lines(), std::vector<QString>({ "one two three four" }));
+
+    label.SetBounds(0, 0, 30, 40);
+    EXPECT_EQ(label.Lines(), std::vector<QString>({ "one", "two", "three", "four" }));
+    label.SetCaption("five six");
+    EXPECT_EQ(label.Lines(), std::vector<QString>({ "five", "six" }));
+    label.SetWordWrap(false);
+    EXPECT_EQ(label.Lines(), std::vector<QString>({ "five six" }));
+    label.SetWordWrap(true);
+    font.height = 4;
+    label.SetFont(font);
+    EXPECT_EQ(label.Lines(), std::vector<QString>({ "five six" }));
 }
 
 TEST(Label, CaptionIsExposedToAccessibilityAsUnicode)
