@@ -9,7 +9,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <memory>
-#include <thread>
+#include <poll.h>
 #include <xcb/xcb.h>
 
 namespace vcl::x11 {
@@ -49,6 +49,23 @@ xcb_window_t rootOf(xcb_connection_t *c)
     return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
 }
 
+// The window manager's check window, if one runs: the root window names it
+// and it names itself. A window manager that ended leaves the root's
+// properties behind, naming a window that no longer exists.
+xcb_window_t liveManager(xcb_connection_t *c)
+{
+    const xcb_atom_t check = atom(c, "_NET_SUPPORTING_WM_CHECK");
+    const auto windowIn = [&](xcb_window_t window) -> xcb_window_t {
+        ReplyPtr<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(c, xcb_get_property(c, 0, window, check, XCB_ATOM_WINDOW, 0, 1), nullptr));
+        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 4)
+            return XCB_WINDOW_NONE;
+        return *static_cast<const xcb_window_t *>(xcb_get_property_value(reply.get()));
+    };
+    const xcb_window_t manager = windowIn(rootOf(c));
+    return manager != XCB_WINDOW_NONE && windowIn(manager) == manager ? manager : xcb_window_t(XCB_WINDOW_NONE);
+}
+
 // Whether the running window manager lists `feature` in _NET_SUPPORTED.
 bool managerSupports(xcb_connection_t *c, const char *feature)
 {
@@ -74,6 +91,93 @@ std::optional<QMargins> readFrameExtents(xcb_connection_t *c, xcb_window_t windo
     const auto *v = static_cast<const quint32 *>(xcb_get_property_value(reply.get()));
     // left, right, top, bottom
     return QMargins(int(v[0]), int(v[2]), int(v[1]), int(v[3]));
+}
+
+// What is known of the running window manager: whether it answers a
+// request for a window's frame, and the frames it gave.
+struct ManagerKnowledge {
+    xcb_window_t manager = XCB_WINDOW_NONE;
+    bool answers = false;
+    QHash<xcb_window_t, QMargins> frames;
+};
+
+ManagerKnowledge &knowledge()
+{
+    static ManagerKnowledge known;
+    return known;
+}
+
+// The frame a live window manager would put round the unmapped `window`,
+// asked of it with _NET_REQUEST_FRAME_EXTENTS. Its answer is the property
+// it sets on the window; the change is waited for on a connection of our
+// own (Qt's reads its events on a thread of its own), at most a tenth of a
+// second. A window manager that once let that time pass is not asked again;
+// a frame it gave is remembered for the window.
+std::optional<QMargins> askFrameExtents(xcb_connection_t *c, xcb_window_t window)
+{
+    ManagerKnowledge &known = knowledge();
+    const xcb_window_t manager = liveManager(c);
+    if (manager != known.manager) {
+        known = ManagerKnowledge();
+        known.manager = manager;
+        known.answers = manager != XCB_WINDOW_NONE && managerSupports(c, "_NET_REQUEST_FRAME_EXTENTS");
+    }
+    if (auto frame = known.frames.constFind(window); frame != known.frames.constEnd())
+        return *frame;
+    if (!known.answers)
+        return std::nullopt;
+
+    static xcb_connection_t *own = nullptr;
+    if (!own) {
+        own = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(own)) {
+            xcb_disconnect(own);
+            own = nullptr;
+            known.answers = false;
+            return std::nullopt;
+        }
+    }
+    const xcb_atom_t property = atom(c, "_NET_FRAME_EXTENTS");
+    const uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(own, window, XCB_CW_EVENT_MASK, &propertyChanges);
+    // Sent after the selection, on the same connection: the answer cannot
+    // come before we listen for it.
+    xcb_client_message_event_t request {};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = window;
+    request.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(own, 0, rootOf(own), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        reinterpret_cast<const char *>(&request));
+    xcb_flush(own);
+
+    std::optional<QMargins> extents;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    while (!extents && !xcb_connection_has_error(own)) {
+        std::unique_ptr<xcb_generic_event_t, FreeReply> event(xcb_poll_for_event(own));
+        if (!event) {
+            const auto left
+                = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            if (left.count() <= 0)
+                break;
+            pollfd fd { xcb_get_file_descriptor(own), POLLIN, 0 };
+            poll(&fd, 1, int(left.count()) + 1);
+            continue;
+        }
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            continue;
+        const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event.get());
+        if (change->window == window && change->atom == property && change->state == XCB_PROPERTY_NEW_VALUE)
+            extents = readFrameExtents(own, window);
+    }
+    const uint32_t nothing = 0;
+    xcb_change_window_attributes(own, window, XCB_CW_EVENT_MASK, &nothing);
+    xcb_flush(own);
+    if (extents)
+        known.frames.insert(window, *extents);
+    else
+        known.answers = false;
+    return extents;
 }
 
 void setText(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, const QString &text)
@@ -130,22 +234,10 @@ std::optional<QMargins> frameExtents(QWidget *window)
         return std::nullopt;
     const auto id = xcb_window_t(window->winId());
     std::optional<QMargins> extents = readFrameExtents(c, id);
-    if (!extents && managerSupports(c, "_NET_REQUEST_FRAME_EXTENTS")) {
-        // The window manager answers by setting the property on the unmapped
-        // window, within a few milliseconds; give it a tenth of a second.
-        xcb_client_message_event_t request {};
-        request.response_type = XCB_CLIENT_MESSAGE;
-        request.format = 32;
-        request.window = id;
-        request.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-        xcb_send_event(c, 0, rootOf(c), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-            reinterpret_cast<const char *>(&request));
-        xcb_flush(c);
-        for (int attempt = 0; attempt < 50 && !extents; ++attempt) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(2));
-            extents = readFrameExtents(c, id);
-        }
-    }
+    if (extents)
+        knowledge().frames.insert(id, *extents);
+    else
+        extents = askFrameExtents(c, id);
     if (!extents)
         return std::nullopt;
     // The window manager counts device pixels; our geometry is in Qt's.
