@@ -6,6 +6,11 @@
 #include <QFontDatabase>
 #include <QPalette>
 #include <QStyleFactory>
+#include <QWidget>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #ifndef _WIN32
 #include <dlfcn.h>
@@ -57,6 +62,30 @@ void registerFonts()
 #endif
 }
 
+// glibc's allocator raises its mmap and trim thresholds to the largest
+// mapped block freed so far: after a photo's decode buffers of several
+// megabytes the next ones come from the heap, where the next photo finds
+// them again, and stay there when freed. Kept while a window is up, they
+// are given back when it closes: the memory a town's photos took comes
+// back when the town window does. A few megabytes free are what the next
+// town's first photo takes again, and are kept.
+class GiveBackOnClose : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+#ifdef __GLIBC__
+        constexpr std::size_t kept = 4 * 1024 * 1024;
+        if (event->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()
+            && mallinfo2().fordblks > kept)
+            malloc_trim(0);
+#endif
+        return QObject::eventFilter(watched, event);
+    }
+};
+
 QPalette classicPalette()
 {
     QPalette p;
@@ -105,6 +134,9 @@ void setUpToolkit()
     if (done)
         return;
     done = true;
+#ifdef __GLIBC__
+    qApp->installEventFilter(new GiveBackOnClose(qApp));
+#endif
     registerFonts();
     if (QStyle *style = QStyleFactory::create(QStringLiteral("Fusion")))
         QApplication::setStyle(style);
