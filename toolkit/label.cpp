@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QPainter>
 #include <QResizeEvent>
+#include <algorithm>
 
 namespace vcl {
 
@@ -69,9 +70,15 @@ void wrapParagraph(
         out.push_back(trailing);
         return;
     }
+    // A run of spaces is measured once for each length it comes in.
     std::vector<int> spacesWidth(tokens.size()), wordWidth(tokens.size());
+    std::vector<std::pair<qsizetype, int>> runs;
     for (std::size_t i = 0; i < tokens.size(); ++i) {
-        spacesWidth[i] = tokens[i].spaces.isEmpty() ? 0 : measure(tokens[i].spaces);
+        const qsizetype run = tokens[i].spaces.size();
+        auto known = std::find_if(runs.begin(), runs.end(), [run](const auto &r) { return r.first == run; });
+        if (known == runs.end())
+            known = runs.insert(runs.end(), { run, run == 0 ? 0 : measure(tokens[i].spaces) });
+        spacesWidth[i] = known->second;
         wordWidth[i] = measure(tokens[i].word);
     }
 
@@ -224,13 +231,22 @@ const TLabel::Wrapped &TLabel::wrapped() const
     const QFontMetrics metrics(font_.toQFont());
     w.lines = wrapLines(text(), width(), wordWrap_, metrics);
     w.advances.clear();
-    for (const QString &line : w.lines)
-        w.advances.push_back(metrics.horizontalAdvance(line));
     w.caption = caption_;
     w.width = width();
     w.wordWrap = wordWrap_;
     w.font = font_;
     return w;
+}
+
+const std::vector<int> &TLabel::lineAdvances() const
+{
+    const Wrapped &w = wrapped();
+    if (w.advances.size() != w.lines.size()) {
+        const QFontMetrics metrics(font_.toQFont());
+        for (const QString &line : w.lines)
+            w.advances.push_back(metrics.horizontalAdvance(line));
+    }
+    return w.advances;
 }
 
 QString TLabel::text() const
@@ -255,7 +271,7 @@ void TLabel::adjustBounds()
     int newWidth = width();
     if (!wordWrap_) {
         newWidth = 0;
-        for (const int advance : lines.advances)
+        for (const int advance : lineAdvances())
             newWidth = std::max(newWidth, advance);
     }
     if (newWidth == width() && newHeight == height())
@@ -292,12 +308,11 @@ void TLabel::paintEvent(QPaintEvent *)
     painter.setPen(font_.color);
     for (std::size_t i = 0; i < lines.lines.size(); ++i) {
         const QString &line = lines.lines[i];
-        const int advance = lines.advances[i];
         int left = 0;
         if (alignment_ == TAlignment::taCenter)
-            left = (width() - advance) / 2;
+            left = (width() - lineAdvances()[i]) / 2;
         else if (alignment_ == TAlignment::taRightJustify)
-            left = width() - advance;
+            left = width() - lineAdvances()[i];
         drawFontText(painter, QPoint(left, top + lineMetrics.ascent), line, font_);
         top += lineMetrics.height();
     }

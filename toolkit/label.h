@@ -68,17 +68,18 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    // The lines at the current width with their advance widths, wrapped
-    // once for each caption, width and font they are asked for.
+    // The lines at the current width, wrapped once for each caption, width
+    // and font they are asked for, and their advance widths once needed.
     struct Wrapped {
         std::string caption;
         int width = -1;
         bool wordWrap = false;
         TFont font;
         std::vector<QString> lines;
-        std::vector<int> advances;
+        mutable std::vector<int> advances;
     };
     const Wrapped &wrapped() const;
+    const std::vector<int> &lineAdvances() const;
 
     QString text() const;
     void textChanged();
