@@ -8,6 +8,8 @@
 #include <QWindow>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <memory>
 #include <poll.h>
 #include <xcb/xcb.h>
@@ -34,6 +36,26 @@ template <class Reply> using ReplyPtr = std::unique_ptr<Reply, FreeReply>;
 xcb_atom_t atom(xcb_connection_t *c, const char *name)
 {
     static QHash<QByteArray, xcb_atom_t> known;
+    if (known.isEmpty()) {
+        // Every name this file uses, asked for in one round trip.
+        static const char *const names[] = {
+            "UTF8_STRING",
+            "_MOTIF_WM_HINTS",
+            "_NET_FRAME_EXTENTS",
+            "_NET_REQUEST_FRAME_EXTENTS",
+            "_NET_SUPPORTED",
+            "_NET_SUPPORTING_WM_CHECK",
+            "_NET_WM_ICON_NAME",
+            "_NET_WM_NAME",
+        };
+        xcb_intern_atom_cookie_t cookies[std::size(names)];
+        for (std::size_t i = 0; i < std::size(names); ++i)
+            cookies[i] = xcb_intern_atom(c, 0, uint16_t(strlen(names[i])), names[i]);
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            ReplyPtr<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
+            known.insert(QByteArray(names[i]), reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE));
+        }
+    }
     const QByteArray key(name);
     if (auto it = known.constFind(key); it != known.constEnd())
         return *it;
