@@ -62,6 +62,7 @@ void registerFonts()
 #endif
 }
 
+#ifdef __GLIBC__
 // glibc's allocator raises its mmap and trim thresholds to the largest
 // mapped block freed so far: after a photo's decode buffers of several
 // megabytes the next ones come from the heap, where the next photo finds
@@ -76,15 +77,14 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-#ifdef __GLIBC__
         constexpr std::size_t kept = 4 * 1024 * 1024;
         if (event->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()
             && mallinfo2().fordblks > kept)
             malloc_trim(0);
-#endif
         return QObject::eventFilter(watched, event);
     }
 };
+#endif
 
 QPalette classicPalette()
 {

@@ -24,8 +24,9 @@ void setTitleBar(QWidget *window, bool closeBox);
 void setNames(QWidget *window, const QString &caption, const QString &iconName);
 
 // The frame the window manager puts around the window, in the window's own
-// pixels; asked of the window manager when the window has none yet.
-// Nothing when there is no X11 window manager to ask.
+// pixels; asked of the window manager when the window has none yet, and
+// remembered. Nothing when no X11 window manager runs, or when the one that
+// runs does not answer within a tenth of a second (it is not asked again).
 std::optional<QMargins> frameExtents(QWidget *window);
 
 } // namespace vcl::x11
