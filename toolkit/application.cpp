@@ -1,8 +1,8 @@
 #include "toolkit/application.h"
 
+#include "rtl/exceptions.h"
 #include "toolkit/form.h"
 #include "toolkit/graphics.h"
-#include "rtl/exceptions.h"
 #include "toolkit/toolkit_setup.h"
 #include "toolkit/x11_window.h"
 
