@@ -71,15 +71,23 @@ void registerFonts()
 // back when the town window does. A few megabytes free are what the next
 // town's first photo takes again, and are kept.
 class GiveBackOnClose : public QObject {
+    static std::size_t freeInHeap()
+    {
+#if __GLIBC_PREREQ(2, 33)
+        return mallinfo2().fordblks;
+#else
+        return std::size_t(mallinfo().fordblks);
+#endif
+    }
+
 public:
     using QObject::QObject;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        constexpr std::size_t kept = 4 * 1024 * 1024;
         if (event->type() == QEvent::Hide && watched->isWidgetType() && static_cast<QWidget *>(watched)->isWindow()
-            && mallinfo2().fordblks > kept)
+            && freeInHeap() > 4 * 1024 * 1024)
             malloc_trim(0);
         return QObject::eventFilter(watched, event);
     }
