@@ -8,10 +8,13 @@
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <array>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <thread>
+#include <vector>
 #include <xcb/xcb.h>
 
 using namespace vcl;
