@@ -1,0 +1,146 @@
+#include "rtl/text_codec.h"
+#include "tools/check/console.h"
+
+#include <algorithm>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#define WIN32_LEAN_AND_MEAN
+#include <io.h>
+#include <shellapi.h>
+#include <windows.h>
+
+namespace datacheck::console {
+
+namespace {
+
+// wchar_t is UTF-16 on Windows.
+std::string utf8Of(std::wstring_view wide)
+{
+    return vcl::utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t *>(wide.data()), wide.size()));
+}
+
+std::wstring wideOf(std::string_view utf8)
+{
+    const std::u16string utf16 = vcl::utf8ToUtf16(utf8);
+    return std::wstring(utf16.begin(), utf16.end());
+}
+
+HANDLE handleOf(std::FILE *stream)
+{
+    return reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(stream)));
+}
+
+// A console, as opposed to a file, a pipe or the NUL device (which is a
+// character device too, but has no console mode).
+bool isConsole(HANDLE handle)
+{
+    DWORD mode = 0;
+    return ::GetFileType(handle) == FILE_TYPE_CHAR && ::GetConsoleMode(handle, &mode);
+}
+
+std::string systemText(DWORD code)
+{
+    wchar_t *buffer = nullptr;
+    const DWORD length
+        = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+            nullptr, code, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    std::wstring wide(buffer ? buffer : L"", length);
+    ::LocalFree(buffer);
+    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' '))
+        wide.pop_back();
+    return wide.empty() ? "error " + std::to_string(code) : utf8Of(wide);
+}
+
+} // namespace
+
+// The narrow argv holds the system's code page, in which most Cyrillic is
+// '?' on a Western system: the wide command line holds what was typed.
+std::vector<std::string> arguments(int, char **)
+{
+    int count = 0;
+    wchar_t **wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+    std::vector<std::string> out;
+    for (int i = 1; wide && i < count; ++i)
+        out.push_back(utf8Of(wide[i]));
+    ::LocalFree(wide);
+    return out;
+}
+
+void write(std::FILE *stream, std::string_view utf8)
+{
+    const HANDLE handle = handleOf(stream);
+    if (!isConsole(handle)) {
+        std::fwrite(utf8.data(), 1, utf8.size(), stream);
+        return;
+    }
+    // What the stream still holds goes first, so that the lines keep their
+    // order.
+    std::fflush(stream);
+    const std::wstring wide = wideOf(utf8);
+    for (std::size_t done = 0; done < wide.size();) {
+        DWORD written = 0;
+        const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(wide.size() - done, 8192));
+        if (!::WriteConsoleW(handle, wide.data() + done, chunk, &written, nullptr) || written == 0)
+            return;
+        done += written;
+    }
+}
+
+Terminal terminalOf(std::FILE *stream)
+{
+    const HANDLE handle = handleOf(stream);
+    DWORD mode = 0;
+    if (::GetFileType(handle) != FILE_TYPE_CHAR || !::GetConsoleMode(handle, &mode))
+        return Terminal::None;
+    if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING)
+        || ::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING))
+        return Terminal::Escapes;
+    return Terminal::Plain;
+}
+
+int columns(std::FILE *stream)
+{
+    CONSOLE_SCREEN_BUFFER_INFO info;
+    if (::GetConsoleScreenBufferInfo(handleOf(stream), &info) && info.srWindow.Right > info.srWindow.Left)
+        return info.srWindow.Right - info.srWindow.Left + 1;
+    return 80;
+}
+
+std::filesystem::path pathOf(const std::string &utf8)
+{
+    return std::filesystem::path(wideOf(utf8));
+}
+
+std::string textOf(const std::filesystem::path &path)
+{
+    return utf8Of(path.native());
+}
+
+std::optional<std::string> enterFolder(const std::filesystem::path &folder)
+{
+    if (::SetCurrentDirectoryW(folder.c_str()))
+        return std::nullopt;
+    return systemText(::GetLastError());
+}
+
+std::filesystem::path fallbackFolder()
+{
+    std::wstring file(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD length = ::GetModuleFileNameW(nullptr, file.data(), static_cast<DWORD>(file.size()));
+        if (length == 0)
+            return L".";
+        if (length < file.size()) {
+            file.resize(length);
+            return std::filesystem::path(file).parent_path();
+        }
+        file.resize(file.size() * 2);
+    }
+}
+
+const char *const kFallbackFolderHelp
+    = "the folder orvento-check.exe is in\n(where README.txt puts the data, as C:\\ORVENTO)";
+
+} // namespace datacheck::console
