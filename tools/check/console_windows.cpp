@@ -8,8 +8,9 @@
 #endif
 #define WIN32_LEAN_AND_MEAN
 #include <io.h>
-#include <shellapi.h>
 #include <windows.h>
+// After windows.h, which it builds on.
+#include <shellapi.h>
 
 namespace datacheck::console {
 
