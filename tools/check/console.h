@@ -24,9 +24,8 @@ std::vector<std::string> arguments(int argc, char **argv);
 void write(std::FILE *stream, std::string_view utf8);
 
 // What the stream shows a progress bar on: nothing (a file or a pipe), a
-// console that only returns to the line's start with "\r", or one that
-// also takes the escape sequences that clear a line (a Windows console is
-// asked to).
+// console drawn over with "\r" and blanks (Windows), or a terminal that
+// takes the escape sequence that clears a line (POSIX).
 enum class Terminal { None, Plain, Escapes };
 Terminal terminalOf(std::FILE *stream);
 

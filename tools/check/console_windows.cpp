@@ -1,15 +1,10 @@
 #include "rtl/text_codec.h"
+#include "rtl/win32_text.h"
 #include "tools/check/console.h"
 
 #include <algorithm>
-
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#define WIN32_LEAN_AND_MEAN
 #include <io.h>
-#include <windows.h>
-// After windows.h, which it builds on.
+// After windows.h (rtl/win32_text.h), which it builds on.
 #include <shellapi.h>
 
 namespace datacheck::console {
@@ -39,19 +34,6 @@ bool isConsole(HANDLE handle)
 {
     DWORD mode = 0;
     return ::GetFileType(handle) == FILE_TYPE_CHAR && ::GetConsoleMode(handle, &mode);
-}
-
-std::string systemText(DWORD code)
-{
-    wchar_t *buffer = nullptr;
-    const DWORD length
-        = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-            nullptr, code, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
-    std::wstring wide(buffer ? buffer : L"", length);
-    ::LocalFree(buffer);
-    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' '))
-        wide.pop_back();
-    return wide.empty() ? "error " + std::to_string(code) : utf8Of(wide);
 }
 
 } // namespace
@@ -89,16 +71,12 @@ void write(std::FILE *stream, std::string_view utf8)
     }
 }
 
+// Consoles that take a line-clearing escape sequence redraw the bar with
+// blanks as well as any other, and one that accepts the mode without
+// acting on it (wine's window) would show the sequence: no escapes.
 Terminal terminalOf(std::FILE *stream)
 {
-    const HANDLE handle = handleOf(stream);
-    DWORD mode = 0;
-    if (::GetFileType(handle) != FILE_TYPE_CHAR || !::GetConsoleMode(handle, &mode))
-        return Terminal::None;
-    if ((mode & ENABLE_VIRTUAL_TERMINAL_PROCESSING)
-        || ::SetConsoleMode(handle, mode | ENABLE_VIRTUAL_TERMINAL_PROCESSING))
-        return Terminal::Escapes;
-    return Terminal::Plain;
+    return isConsole(handleOf(stream)) ? Terminal::Plain : Terminal::None;
 }
 
 int columns(std::FILE *stream)
@@ -123,7 +101,9 @@ std::optional<std::string> enterFolder(const std::filesystem::path &folder)
 {
     if (::SetCurrentDirectoryW(folder.c_str()))
         return std::nullopt;
-    return systemText(::GetLastError());
+    const DWORD code = ::GetLastError();
+    const std::string reason = utf8Of(vcl::systemMessage(code));
+    return reason.empty() ? "error " + std::to_string(code) : reason;
 }
 
 std::filesystem::path fallbackFolder()
