@@ -6,9 +6,9 @@
 #    right, where the same UTF-8 bytes typed to that console do not;
 #  - into a pipe it writes UTF-8;
 #  - Cyrillic folder and preview paths given on the command line are used
-#    as typed, and the preview's pages match the Linux checker's within a
-#    tolerance for the two FreeType set-ups' hinting, while the same pages
-#    drawn without fonts (every letter a box) do not.
+#    as typed, and the preview's Tahoma text matches the Linux checker's
+#    within a tolerance for the two FreeType set-ups' hinting, while the
+#    same pages drawn without fonts (every letter a box) do not.
 # usage: wine_checker.sh ORVENTO_CHECK_EXE DEMO_DATA_DIR LINUX_ORVENTO_CHECK
 set -euo pipefail
 exe="$1"
