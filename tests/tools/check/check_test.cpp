@@ -567,4 +567,19 @@ TEST_F(CheckerTest, HelpNamesTheExitCodes)
         << help;
 }
 
+// Every way of asking prints the same help, /? as on Windows; taken after
+// "--" it is a folder name.
+TEST_F(CheckerTest, HelpAnswersEveryWayOfAsking)
+{
+    const CheckRun help = check(folder_, "--help");
+    for (const char *ask : { "-h", "/?" }) {
+        const CheckRun run = check(folder_, std::string("'") + ask + "'");
+        EXPECT_EQ(run.exitCode, 0) << ask;
+        EXPECT_EQ(run.lines, help.lines) << ask;
+    }
+    const CheckRun folder = check(folder_, "-- '/?'");
+    EXPECT_EQ(folder.exitCode, 2);
+    EXPECT_NE(folder.errors.find("cannot open the folder /?"), std::string::npos) << folder.errors;
+}
+
 } // namespace
