@@ -71,9 +71,9 @@ void write(std::FILE *stream, std::string_view utf8)
     }
 }
 
-// Consoles that take a line-clearing escape sequence redraw the bar with
-// blanks as well as any other, and one that accepts the mode without
-// acting on it (wine's window) would show the sequence: no escapes.
+// A console is drawn over with "\r" and blanks, which every console shows
+// right: wine's console window, for one, takes the escape-sequence mode
+// and then prints the sequences as they are.
 Terminal terminalOf(std::FILE *stream)
 {
     return isConsole(handleOf(stream)) ? Terminal::Plain : Terminal::None;
