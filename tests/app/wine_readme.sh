@@ -4,6 +4,7 @@
 # and the brochure started as a double-click starts it (in its own folder,
 # whatever folder it is started from): a town opens without an error box
 # and ВЫХОД ends it with exit code 0.
+# The checker double-clicked keeps its console open until Enter.
 # Then the same in a stock prefix, without fonts-wine's files that the
 # other tests link in: the brochure works, but draws the layouts' Tahoma
 # and MS Sans Serif in a substitute (the captions' letters cut), until the
@@ -105,6 +106,35 @@ grep -qxF $'86 files checked in C:\\ORVENTO: all present and readable.\r' "$work
 (cd / && wine 'C:\ORVENTO\orvento-check.exe' '/?') >"$work/out" 2>&1 || fail "/? is no help: $(cat "$work/out")"
 grep -qF 'the folder orvento-check.exe is in' "$work/out" || fail "the help does not name the fallback: $(cat "$work/out")"
 ! grep -qF '/usr/' "$work/out" || fail "the help names a Linux path: $(cat "$work/out")"
+
+# The checker double-clicked: a console of its own, which stays open with
+# the report until Enter is pressed, then the check's exit code.
+(cd / && exec wine start /wait /d 'C:\ORVENTO' 'C:\ORVENTO\orvento-check.exe') >"$work/log" 2>&1 &
+pid=$!
+wait_window 'C:\\ORVENTO\\orvento-check\.exe' 1 || fail "no console window for the double-clicked checker"
+console="$(xdotool search --onlyvisible --name '^C:\\ORVENTO\\orvento-check\.exe$' | head -1)"
+# Done when its picture, no longer the empty one it opened with, stops
+# changing (the progress bar moves while it runs); then it must still be
+# there.
+timeout 10 import -window "$console" "$work/console.png" || fail "the checker's console went while being read"
+empty="$(md5sum <"$work/console.png")"
+previous="$empty"
+for _ in $(seq 1 100); do
+    sleep 0.5
+    kill -0 "$pid" 2>/dev/null || fail "the double-clicked checker's console closed by itself"
+    timeout 10 import -window "$console" "$work/console.png" || fail "the checker's console went while being read"
+    current="$(md5sum <"$work/console.png")"
+    [ "$current" = "$previous" ] && [ "$current" != "$empty" ] && break
+    previous="$current"
+done
+kill -0 "$pid" 2>/dev/null || fail "the double-clicked checker's console closed by itself"
+xdotool windowfocus --sync "$console" 2>/dev/null || true
+xdotool key --window "$console" Return
+wait_gone "$pid" || fail "the double-clicked checker did not end after Enter"
+status=0
+wait "$pid" || status=$?
+pid=
+[ "$status" = 0 ] || fail "the double-clicked checker's exit code: $status"
 
 start_double_click
 open_a_town

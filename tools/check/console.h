@@ -32,6 +32,11 @@ Terminal terminalOf(std::FILE *stream);
 // The console's width in columns; 80 where it cannot be told.
 int columns(std::FILE *stream);
 
+// Before the program ends: a console opened for this program alone (as a
+// double-click in Explorer opens one) closes with it, taking the report
+// along unread, so there it waits for Enter. Elsewhere it does nothing.
+void holdOwnConsole();
+
 // A path from UTF-8 text, and back.
 std::filesystem::path pathOf(const std::string &utf8);
 std::string textOf(const std::filesystem::path &path);

@@ -31,6 +31,10 @@ int columns(std::FILE *stream)
     return 80;
 }
 
+void holdOwnConsole()
+{
+}
+
 std::filesystem::path pathOf(const std::string &utf8)
 {
     return utf8;

@@ -87,6 +87,19 @@ int columns(std::FILE *stream)
     return 80;
 }
 
+void holdOwnConsole()
+{
+    DWORD processes[2];
+    if (!isConsole(handleOf(stdout)) || ::GetConsoleProcessList(processes, 2) != 1)
+        return;
+    write(stdout, "\nPress Enter to close this window.");
+    const HANDLE input = ::GetStdHandle(STD_INPUT_HANDLE);
+    ::FlushConsoleInputBuffer(input);
+    wchar_t line[64];
+    DWORD read = 0;
+    ::ReadConsoleW(input, line, 64, &read, nullptr);
+}
+
 std::filesystem::path pathOf(const std::string &utf8)
 {
     return std::filesystem::path(wideOf(utf8));

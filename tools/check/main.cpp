@@ -164,6 +164,10 @@ bool writePreview(const std::filesystem::path &out, datacheck::BrochureCheck &ch
 int main(int argc, char **argv)
 {
     namespace console = datacheck::console;
+    // Last to go, so that whatever ends the program is read first.
+    struct HeldConsole {
+        ~HeldConsole() { console::holdOwnConsole(); }
+    } held;
     Options options;
     if (const std::optional<int> code = parse(console::arguments(argc, argv), options))
         return *code;
