@@ -116,17 +116,19 @@ console="$(xdotool search --onlyvisible --name '^C:\\ORVENTO\\orvento-check\.exe
 # Done when its picture, no longer the empty one it opened with, stops
 # changing (the progress bar moves while it runs); then it must still be
 # there.
+console_settled() {
+    kill -0 "$pid" 2>/dev/null || fail "the double-clicked checker's console closed by itself"
+    timeout 10 import -window "$console" "$work/console.png" || fail "the checker's console went while being read"
+    local current
+    current="$(md5sum <"$work/console.png")"
+    [ "$current" = "$previous" ] && [ "$current" != "$empty" ] && return 0
+    previous="$current"
+    return 1
+}
 timeout 10 import -window "$console" "$work/console.png" || fail "the checker's console went while being read"
 empty="$(md5sum <"$work/console.png")"
 previous="$empty"
-for _ in $(seq 1 100); do
-    sleep 0.5
-    kill -0 "$pid" 2>/dev/null || fail "the double-clicked checker's console closed by itself"
-    timeout 10 import -window "$console" "$work/console.png" || fail "the checker's console went while being read"
-    current="$(md5sum <"$work/console.png")"
-    [ "$current" = "$previous" ] && [ "$current" != "$empty" ] && break
-    previous="$current"
-done
+poll_interval=0.5 poll 60 console_settled || fail "the double-clicked checker's console never settled"
 kill -0 "$pid" 2>/dev/null || fail "the double-clicked checker's console closed by itself"
 xdotool windowfocus --sync "$console" 2>/dev/null || true
 xdotool key --window "$console" Return
