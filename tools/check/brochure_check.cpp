@@ -112,24 +112,6 @@ std::string garbledSample(const std::string &shown, qsizetype skip)
     return {};
 }
 
-// Names that differ only in letter case: with the exact name absent, the
-// brochure guesses between none of them.
-void warnOfCaseVariants(FileReport &report)
-{
-    const std::vector<std::string> variants = vcl::caseVariants(report.file.name);
-    if (variants.empty())
-        return;
-    std::string list;
-    for (const std::string &v : variants)
-        list += (list.empty() ? "" : ", ") + utf8(v);
-    if (vcl::resolveDataFile(report.file.name) == report.file.name)
-        report.findings.push_back(warning(caseCollisionAdvice(report.file, list)));
-    else if (variants.size() > 1)
-        for (Finding &finding : report.findings)
-            if (finding.failure && finding.failure->kind == Failure::Kind::CannotOpen)
-                finding.advice = caseAmbiguityAdvice(list);
-}
-
 void grabAndSettle(QWidget *widget)
 {
     (void)widget->grab();
@@ -144,8 +126,9 @@ void grabAndSettle(QWidget *widget)
 // so that every photo gets its tile.
 class BrochureCheck::SheetPage : public catalogue::SlideshowTarget {
 public:
-    explicit SheetPage(catalogue::SlideshowTarget &window)
+    SheetPage(catalogue::SlideshowTarget &window, const BrochureCheck &check)
         : window_(window)
+        , check_(check)
     {
     }
 
@@ -159,7 +142,10 @@ public:
     void setNextOn(bool on) override { window_.setNextOn(on); }
     void loadPhoto(const std::string &fileName) override
     {
-        if (!vcl::guarded([&] { window_.loadPhoto(fileName); }))
+        if (!vcl::guarded([&] {
+                check_.failWhereAbsent(fileName);
+                window_.loadPhoto(fileName);
+            }))
             Form2->Image1->Picture().Assign(nullptr);
     }
     void setCaption(const std::string &caption) override { window_.setCaption(caption); }
@@ -167,6 +153,7 @@ public:
 
 private:
     catalogue::SlideshowTarget &window_;
+    const BrochureCheck &check_;
 };
 
 BrochureCheck::BrochureCheck()
@@ -190,6 +177,32 @@ QSize BrochureCheck::photoFrame()
     return Form2->Image1->size();
 }
 
+// Names that differ only in letter case: with the exact name absent, the
+// brochure guesses between none of them.
+void BrochureCheck::warnOfCaseVariants(FileReport &report) const
+{
+    const std::vector<std::string> variants = folder_->caseVariants(report.file.name);
+    if (variants.empty())
+        return;
+    std::string list;
+    for (const std::string &v : variants)
+        list += (list.empty() ? "" : ", ") + utf8(v);
+    if (folder_->resolved(report.file.name) == report.file.name)
+        report.findings.push_back(warning(caseCollisionAdvice(report.file, list)));
+    else if (variants.size() > 1)
+        for (Finding &finding : report.findings)
+            if (finding.failure && finding.failure->kind == Failure::Kind::CannotOpen)
+                finding.advice = caseAmbiguityAdvice(list);
+}
+
+// A name the listing shows absent fails as the brochure's load fails on
+// it, without listing the folder again.
+void BrochureCheck::failWhereAbsent(const std::string &name) const
+{
+    if (folder_ && !folder_->resolved(name))
+        throw vcl::EFOpenError::forFile(name);
+}
+
 std::vector<Failure> BrochureCheck::takeFailures()
 {
     return std::exchange(failures_, {});
@@ -198,6 +211,7 @@ std::vector<Failure> BrochureCheck::takeFailures()
 std::vector<FileReport> BrochureCheck::run(
     const std::vector<DataFile> &files, const std::function<void(int, const std::string &)> &progress, bool keepTiles)
 {
+    folder_.emplace();
     std::vector<FileReport> reports;
     for (const DataFile &file : files)
         reports.push_back({ file, {} });
@@ -229,7 +243,10 @@ void BrochureCheck::checkArms(FileReport &report)
     const DataFile &file = report.file;
     vcl::TImage *image = Form2->Image2;
     takeFailures();
-    if (!vcl::guarded([&] { image->Picture().LoadFromFile(file.name); })) {
+    if (!vcl::guarded([&] {
+            failWhereAbsent(file.name);
+            image->Picture().LoadFromFile(file.name);
+        })) {
         for (const Failure &failure : takeFailures())
             report.findings.push_back(error(failure, whenLoadFails(file) + " " + meaningOf(failure, frameOf(file))));
         return;
@@ -250,9 +267,15 @@ void BrochureCheck::checkDescription(FileReport &report)
     vcl::TRichEdit *box = Form2->RichEdit1;
     takeFailures();
     std::vector<std::uint8_t> bytes;
-    vcl::guarded([&] { bytes = vcl::readDataFile(file.name); });
+    vcl::guarded([&] {
+        failWhereAbsent(file.name);
+        bytes = vcl::readDataFile(file.name);
+    });
     takeFailures(); // the box's own load reports the same
-    if (!vcl::guarded([&] { box->Lines().LoadFromFile(file.name); })) {
+    if (!vcl::guarded([&] {
+            failWhereAbsent(file.name);
+            box->Lines().LoadFromFile(file.name);
+        })) {
         for (const Failure &failure : takeFailures())
             report.findings.push_back(
                 error(failure, whenLoadFails(file) + " " + meaningOf(failure, frameOf(file), bytes)));
@@ -285,7 +308,7 @@ void BrochureCheck::checkPhotosOfTown(
 {
     catalogue::TownRecord record;
     vcl::guarded([&] { record = catalogue::townRecord(Form1->ListBox1->Items(), tag); });
-    SheetPage page(Form2->slideshow());
+    SheetPage page(Form2->slideshow(), *this);
     const vcl::TStringList &catalogue = Form2->ListBox14->Items();
     vcl::TImage *image = Form2->Image1;
     for (std::size_t i = 0; i < photos.size(); ++i) {

@@ -9,11 +9,13 @@
 
 #include "tools/check/data_set.h"
 #include "tools/check/finding.h"
+#include "tools/check/folder_listing.h"
 
 #include <QImage>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,8 +37,8 @@ public:
     BrochureCheck(const BrochureCheck &) = delete;
     BrochureCheck &operator=(const BrochureCheck &) = delete;
 
-    // Checks every file against the current folder, in catalogue order;
-    // `progress(done, name)` before each. With `keepTiles`, each photo's
+    // Checks every file against the current folder, listed once, in
+    // catalogue order; `progress(done, name)` before each. With `keepTiles`, each photo's
     // frame is kept as drawn, for the contact sheet.
     std::vector<FileReport> run(const std::vector<DataFile> &files,
         const std::function<void(int, const std::string &)> &progress, bool keepTiles);
@@ -56,12 +58,15 @@ public:
 private:
     class SheetPage;
     std::vector<Failure> takeFailures();
+    void failWhereAbsent(const std::string &name) const;
+    void warnOfCaseVariants(FileReport &report) const;
     void checkArms(FileReport &report);
     void checkDescription(FileReport &report);
     void checkPhotosOfTown(int tag, std::vector<FileReport *> &photos, bool keepTiles,
         const std::function<void(const DataFile &)> &before);
 
     std::vector<Failure> failures_; // as reported, in order
+    std::optional<FolderListing> folder_; // the current folder, listed as run() begins
     std::map<std::string, QImage> tiles_; // by file name
 };
 

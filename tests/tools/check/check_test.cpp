@@ -377,6 +377,31 @@ TEST_F(CheckerTest, EachFaultIsListedAsItsErrorOrWarning)
     }
 }
 
+// A listing of a slow folder (a network share, a USB stick) can take a
+// large part of a second: one serves every file, missing ones too.
+TEST_F(CheckerTest, ListsTheDataFolderOnce)
+{
+    if (shell("strace -V >/dev/null 2>&1").first != 0)
+        GTEST_SKIP() << "no strace";
+    const std::string folder = fs::canonical(folder_).string();
+    const fs::path trace = base_ / "trace";
+    const auto listings = [&](int wantedExit) {
+        const auto [code, out] = shell("strace -f -y -qq -e trace=getdents64 -o '" + trace.string()
+            + "' '" ORVENTO_CHECK_BINARY "' '" + folder + "' >/dev/null 2>&1");
+        EXPECT_EQ(code, wantedExit);
+        // A listing ends in a read of nothing.
+        int count = 0;
+        for (const std::string &line : splitLines(readAll(trace)))
+            count += line.find("getdents64(") != std::string::npos && line.find("<" + folder + ">") != std::string::npos
+                && line.ends_with("= 0");
+        return count;
+    };
+    EXPECT_EQ(listings(0), 1);
+    fs::remove(folder_ / "yar.txt");
+    fs::remove(folder_ / "Uspen.jpg");
+    EXPECT_EQ(listings(1), 1);
+}
+
 TEST_F(CheckerTest, WithoutAFolderTheDataFolderIsCheckedWhenTheCurrentHoldsNoDataFiles)
 {
     // The checker is built for the installed data folder; without the
