@@ -25,12 +25,51 @@ std::string kindWord(const DataFile &file)
     return file.kind == DataFile::Kind::Photo ? "photo" : kindLabel(file);
 }
 
+std::string frameText(QSize frame)
+{
+    return "the frame shows it at " + sizeText(frame.width(), frame.height());
+}
+
+// How a sentence names what stands under a data file's name.
+std::string occupantWords(Occupant occupant)
+{
+    switch (occupant) {
+    case Occupant::Folder:
+        return "a folder";
+    case Occupant::Pipe:
+        return "a named pipe (FIFO)";
+    case Occupant::Device:
+        return "a device";
+    case Occupant::Socket:
+        return "a socket";
+    case Occupant::BrokenLink:
+        return "a symbolic link to nothing";
+    case Occupant::Other:
+        return "something other than a file";
+    case Occupant::Nothing:
+    case Occupant::File:
+        break;
+    }
+    return {};
+}
+
+std::string cannotOpenMeaning(Occupant occupant)
+{
+    if (occupant == Occupant::Nothing)
+        return "Put the file in the folder, named exactly so.";
+    if (occupant == Occupant::File)
+        return "The file is there, but it cannot be opened for reading (its permissions forbid it, or another "
+               "program holds it locked): make it readable to everyone.";
+    return "Under this name the folder holds " + occupantWords(occupant)
+        + ", not a file: put the file itself there under this name.";
+}
+
 // What a JPEG failure means: the decoder's message, then what to do.
-std::string jpegMeaning(int code, const std::string &decoderText)
+std::string jpegMeaning(int code, const FileFacts &facts)
 {
     std::string meaning = "JPEG error #" + std::to_string(code) + " is the decoder's message";
-    if (!decoderText.empty())
-        meaning += " \"" + decoderText + "\"";
+    if (!facts.decoderText.empty())
+        meaning += " \"" + facts.decoderText + "\"";
     if (code == 52)
         return meaning
             + ": the file does not begin as a JPEG image does; it is another kind of file named .jpg, or "
@@ -62,27 +101,25 @@ std::string whenDrawFails(const DataFile &file)
     return "The page of " + town + " opens, then this error box appears and the " + kindWord(file) + " stays blank.";
 }
 
-std::string meaningOf(
-    const Failure &failure, QSize frame, std::span<const std::uint8_t> bytes, const std::string &decoderText)
+std::string meaningOf(const Failure &failure, const DataFile & /*file*/, const FileFacts &facts)
 {
     switch (failure.kind) {
     case Failure::Kind::CannotOpen:
-        return "Put the file in the folder, named exactly so.";
+        return cannotOpenMeaning(facts.occupant);
     case Failure::Kind::InvalidBitmap:
         return "The file is not a Windows bitmap, or is damaged: save the coat of arms again as a BMP file.";
     case Failure::Kind::ReadError:
         return "The file is shorter than its own header says, as when a copy is cut short: copy it again.";
     case Failure::Kind::LoadStream: {
-        const bool zeroBytes = std::find(bytes.begin(), bytes.end(), 0) != bytes.end();
+        const bool zeroBytes = std::find(facts.bytes.begin(), facts.bytes.end(), 0) != facts.bytes.end();
         return std::string("The description reads neither as rich text nor as plain text")
             + (zeroBytes ? " (it holds zero bytes, as text saved as UTF-16 or \"Unicode\" does)" : "")
             + ": save it as plain text in the Windows Cyrillic code page (cp1251), or as RTF.";
     }
     case Failure::Kind::SystemError:
-        return "The picture is too large to hold in memory: save it smaller; the frame shows it at "
-            + sizeText(frame.width(), frame.height()) + ".";
+        return "The picture is too large to hold in memory: save it smaller; " + frameText(facts.frame) + ".";
     case Failure::Kind::Jpeg:
-        return jpegMeaning(failure.jpegMessageCode, decoderText);
+        return jpegMeaning(failure.jpegMessageCode, facts);
     case Failure::Kind::Other:
         break;
     }

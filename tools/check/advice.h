@@ -5,6 +5,7 @@
 
 #include "tools/check/data_set.h"
 #include "tools/check/finding.h"
+#include "tools/check/folder_listing.h"
 #include "tools/check/text_encoding.h"
 
 #include <QSize>
@@ -20,11 +21,16 @@ std::string whenLoadFails(const DataFile &file);
 // What a visitor meets when the picture fails as it is first drawn.
 std::string whenDrawFails(const DataFile &file);
 
-// What the failure means for the file, and what to do. `frame` is where
-// the file shows, `bytes` are a description's, `decoderText` the JPEG
-// decoder's words for the failure.
-std::string meaningOf(
-    const Failure &failure, QSize frame, std::span<const std::uint8_t> bytes = {}, const std::string &decoderText = {});
+// What the checks know of a file beside its failure.
+struct FileFacts {
+    QSize frame; // where it shows
+    std::span<const std::uint8_t> bytes; // a description's
+    std::string decoderText; // the JPEG decoder's words for the failure
+    Occupant occupant = Occupant::File; // what stands under its name
+};
+
+// What the failure means for the file, and what to do.
+std::string meaningOf(const Failure &failure, const DataFile &file, const FileFacts &facts);
 
 // A file of no bytes, or a picture of no pixels.
 std::string emptyFileAdvice(const DataFile &file);

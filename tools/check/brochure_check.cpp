@@ -15,7 +15,6 @@
 #include "toolkit/panel.h"
 #include "toolkit/picture.h"
 #include "toolkit/rich_edit.h"
-#include "tools/check/advice.h"
 #include "tools/check/preview.h"
 #include "tools/check/text_encoding.h"
 #include "ui/main.h"
@@ -203,6 +202,14 @@ void BrochureCheck::failWhereAbsent(const std::string &name) const
         throw vcl::EFOpenError::forFile(name);
 }
 
+FileFacts BrochureCheck::factsOf(const DataFile &file) const
+{
+    FileFacts facts;
+    facts.frame = frameOf(file);
+    facts.occupant = folder_->occupant(file.name);
+    return facts;
+}
+
 std::vector<Failure> BrochureCheck::takeFailures()
 {
     return std::exchange(failures_, {});
@@ -247,13 +254,14 @@ void BrochureCheck::checkArms(FileReport &report)
             failWhereAbsent(file.name);
             image->Picture().LoadFromFile(file.name);
         })) {
+        const FileFacts facts = factsOf(file);
         for (const Failure &failure : takeFailures())
-            report.findings.push_back(error(failure, whenLoadFails(file) + " " + meaningOf(failure, frameOf(file))));
+            report.findings.push_back(error(failure, whenLoadFails(file) + " " + meaningOf(failure, file, facts)));
         return;
     }
     grabAndSettle(image);
     for (const Failure &failure : takeFailures())
-        report.findings.push_back(error(failure, whenDrawFails(file) + " " + meaningOf(failure, frameOf(file))));
+        report.findings.push_back(error(failure, whenDrawFails(file) + " " + meaningOf(failure, file, factsOf(file))));
     if (image->Picture().Width() == 0 || image->Picture().Height() == 0) {
         report.findings.push_back(error(emptyFileAdvice(file)));
         return;
@@ -276,9 +284,10 @@ void BrochureCheck::checkDescription(FileReport &report)
             failWhereAbsent(file.name);
             box->Lines().LoadFromFile(file.name);
         })) {
+        FileFacts facts = factsOf(file);
+        facts.bytes = bytes;
         for (const Failure &failure : takeFailures())
-            report.findings.push_back(
-                error(failure, whenLoadFails(file) + " " + meaningOf(failure, frameOf(file), bytes)));
+            report.findings.push_back(error(failure, whenLoadFails(file) + " " + meaningOf(failure, file, facts)));
         return;
     }
     // Laid out in the real box, as the window does before it shows.
@@ -319,6 +328,7 @@ void BrochureCheck::checkPhotosOfTown(
         // Warnings come from the header, read at load, and from the decode
         // at the first paint.
         formats::JpegWarningCollector collector;
+        const FileFacts before = factsOf(file);
         // The real steps: open on the first photo, then "next".
         vcl::guarded([&] {
             if (i == 0)
@@ -327,16 +337,17 @@ void BrochureCheck::checkPhotosOfTown(
                 catalogue::nextPhoto(page, catalogue);
         });
         const std::vector<Failure> loadFailures = takeFailures();
+        FileFacts facts = before;
+        facts.decoderText = collector.errorText();
         for (const Failure &failure : loadFailures)
-            report.findings.push_back(error(
-                failure, whenLoadFails(file) + " " + meaningOf(failure, frameOf(file), {}, collector.errorText())));
+            report.findings.push_back(error(failure, whenLoadFails(file) + " " + meaningOf(failure, file, facts)));
 
         // Drawn into the photo frame: decoded and scaled to it.
         const QImage tile = Form2->Panel1->grab().toImage();
         QCoreApplication::processEvents();
+        facts.decoderText = collector.errorText();
         for (const Failure &failure : takeFailures())
-            report.findings.push_back(error(
-                failure, whenDrawFails(file) + " " + meaningOf(failure, frameOf(file), {}, collector.errorText())));
+            report.findings.push_back(error(failure, whenDrawFails(file) + " " + meaningOf(failure, file, facts)));
         warnOfJpegWarnings(report, collector.warnings());
         if (loadFailures.empty()) {
             warnOfPictureSize(report, image->Picture().Width(), image->Picture().Height(), photoFrame());

@@ -7,6 +7,7 @@
 // fails is reported with the error box's text, what loads but will look
 // wrong with a warning. The same pass can keep what it drew for a preview.
 
+#include "tools/check/advice.h"
 #include "tools/check/data_set.h"
 #include "tools/check/finding.h"
 #include "tools/check/folder_listing.h"
@@ -59,6 +60,7 @@ private:
     class SheetPage;
     std::vector<Failure> takeFailures();
     void failWhereAbsent(const std::string &name) const;
+    FileFacts factsOf(const DataFile &file) const;
     void warnOfCaseVariants(FileReport &report) const;
     void checkArms(FileReport &report);
     void checkDescription(FileReport &report);

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -21,6 +23,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -196,6 +199,13 @@ void undefineHuffmanTable(const fs::path &photo)
     ASSERT_NO_THROW(formats::readJpegHeader(bytes));
 }
 
+// Something other than a file under the name of `path`.
+void replaceBy(const fs::path &path, const std::function<void(const fs::path &)> &make)
+{
+    fs::remove(path);
+    make(path);
+}
+
 struct FaultCase {
     const char *fault;
     std::function<void(const fs::path &folder)> make;
@@ -210,6 +220,36 @@ TEST_F(CheckerTest, EachFaultIsListedAsItsErrorOrWarning)
         { "missing description", [](const fs::path &d) { fs::remove(d / "yar.txt"); },
             { "yar.txt: error: Cannot open file yar.txt. Pressing Ярославль shows this error box, and the town's page "
               "does not open. Put the file in the folder, named exactly so." },
+            1 },
+        { "a folder named as the description",
+            [](const fs::path &d) { replaceBy(d / "yar.txt", [](const fs::path &p) { fs::create_directory(p); }); },
+            { "yar.txt: error: Cannot open file yar.txt. Pressing Ярославль shows this error box, and the town's page "
+              "does not open. Under this name the folder holds a folder, not a file: put the file itself there under "
+              "this name." },
+            1 },
+        { "a pipe named as the arms",
+            [](const fs::path &d) {
+                replaceBy(d / "U-gerb.bmp", [](const fs::path &p) { ::mkfifo(p.c_str(), 0644); });
+            },
+            { "U-gerb.bmp: error: Cannot open file U-gerb.bmp. Pressing Углич shows this error box, and the town's "
+              "page does not open. Under this name the folder holds a named pipe (FIFO), not a file: put the file "
+              "itself there under this name." },
+            1 },
+        { "a link to a device named as a photo",
+            [](const fs::path &d) {
+                replaceBy(d / "Uspen.jpg", [](const fs::path &p) { fs::create_symlink("/dev/zero", p); });
+            },
+            { "Uspen.jpg: error: Cannot open file Uspen.jpg. Stepping to photo 2 of 5 of Ростов shows this error box, "
+              "and the former photo stays. Under this name the folder holds a device, not a file: put the file "
+              "itself there under this name." },
+            1 },
+        { "a link to nothing named as a photo",
+            [](const fs::path &d) {
+                replaceBy(d / "Uspen.jpg", [](const fs::path &p) { fs::create_symlink("gone.jpg", p); });
+            },
+            { "Uspen.jpg: error: Cannot open file Uspen.jpg. Stepping to photo 2 of 5 of Ростов shows this error box, "
+              "and the former photo stays. Under this name the folder holds a symbolic link to nothing, not a file: "
+              "put the file itself there under this name." },
             1 },
         { "bitmap cut short",
             [](const fs::path &d) {
