@@ -161,6 +161,28 @@ std::string slowProgressiveAdvice(int width, int height, QSize frame)
         + sizeText(frame.width(), frame.height()) + "), or as a baseline JPEG.";
 }
 
+std::string orientationAdvice(int orientation)
+{
+    static const char *const kShown[] = {
+        "",
+        "",
+        "mirrored left to right",
+        "upside down",
+        "upside down and mirrored",
+        "on its side and mirrored",
+        "on its side, turned a quarter to the left",
+        "on its side and mirrored",
+        "on its side, turned a quarter to the right",
+    };
+    const char *shown = orientation >= 2 && orientation <= 8 ? kShown[orientation] : "turned";
+    return "The photo records an EXIF orientation (" + std::to_string(orientation)
+        + "), as a camera or phone does that saves a picture as the sensor took it and leaves the turning to the "
+          "viewer; the brochure shows it as stored, and the visitor sees it "
+        + shown
+        + ". Rotate it in a picture editor until it looks right, and save it without the orientation tag (or "
+          "with the pixels as they show).";
+}
+
 std::string jpegWarningAdvice(const std::string &warning, bool cutShort)
 {
     return "The JPEG decoder warns \"" + warning + "\": "

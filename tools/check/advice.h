@@ -6,6 +6,7 @@
 #include "tools/check/data_set.h"
 #include "tools/check/finding.h"
 #include "tools/check/folder_listing.h"
+#include "tools/check/picture_header.h"
 #include "tools/check/text_encoding.h"
 
 #include <QSize>
@@ -27,6 +28,7 @@ struct FileFacts {
     std::span<const std::uint8_t> bytes; // a description's
     std::string decoderText; // the JPEG decoder's words for the failure
     Occupant occupant = Occupant::File; // what stands under its name
+    PhotoHeader photo; // a photo's
 };
 
 // What the failure means for the file, and what to do.
@@ -42,6 +44,9 @@ std::string squeezedAdvice(const DataFile &file, int width, int height, QSize fr
 
 // A progressive JPEG large enough to keep the visitor waiting.
 std::string slowProgressiveAdvice(int width, int height, QSize frame);
+
+// A photo whose EXIF orientation (2..8) asks a viewer to turn it.
+std::string orientationAdvice(int orientation);
 
 // A JPEG the decoder warns of, with its first warning (or the one that
 // says the file is cut short).

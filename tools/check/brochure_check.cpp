@@ -15,6 +15,7 @@
 #include "toolkit/panel.h"
 #include "toolkit/picture.h"
 #include "toolkit/rich_edit.h"
+#include "tools/check/picture_header.h"
 #include "tools/check/preview.h"
 #include "tools/check/text_encoding.h"
 #include "ui/main.h"
@@ -207,6 +208,11 @@ FileFacts BrochureCheck::factsOf(const DataFile &file) const
     FileFacts facts;
     facts.frame = frameOf(file);
     facts.occupant = folder_->occupant(file.name);
+    if (facts.occupant != Occupant::File)
+        return facts;
+    const std::filesystem::path path = dataPath(*folder_->resolved(file.name));
+    if (file.kind == DataFile::Kind::Photo)
+        facts.photo = readPhotoHeader(path);
     return facts;
 }
 
@@ -346,11 +352,15 @@ void BrochureCheck::checkPhotosOfTown(
         const QImage tile = Form2->Panel1->grab().toImage();
         QCoreApplication::processEvents();
         facts.decoderText = collector.errorText();
-        for (const Failure &failure : takeFailures())
+        const std::vector<Failure> drawFailures = takeFailures();
+        for (const Failure &failure : drawFailures)
             report.findings.push_back(error(failure, whenDrawFails(file) + " " + meaningOf(failure, file, facts)));
         warnOfJpegWarnings(report, collector.warnings());
-        if (loadFailures.empty()) {
+        // How a photo looks matters once it shows at all.
+        if (loadFailures.empty() && drawFailures.empty()) {
             warnOfPictureSize(report, image->Picture().Width(), image->Picture().Height(), photoFrame());
+            if (facts.photo.orientation > 1)
+                report.findings.push_back(warning(orientationAdvice(facts.photo.orientation)));
             warnOfSlowProgressive(report, image->Picture(), photoFrame());
         }
         if (keepTiles)

@@ -199,6 +199,16 @@ void undefineHuffmanTable(const fs::path &photo)
     ASSERT_NO_THROW(formats::readJpegHeader(bytes));
 }
 
+// `photo` with an EXIF segment recording `orientation`, after its start.
+void giveOrientation(const fs::path &photo, int orientation)
+{
+    std::vector<std::uint8_t> bytes = readBytes(photo);
+    const std::vector<std::uint8_t> segment = { 0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0,
+        8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, static_cast<std::uint8_t>(orientation), 0, 0, 0, 0, 0, 0 };
+    bytes.insert(bytes.begin() + 2, segment.begin(), segment.end());
+    writeBytes(photo, bytes);
+}
+
 // Something other than a file under the name of `path`.
 void replaceBy(const fs::path &path, const std::function<void(const fs::path &)> &make)
 {
@@ -369,6 +379,16 @@ TEST_F(CheckerTest, EachFaultIsListedAsItsErrorOrWarning)
                 "all of it before it shows, and the visitor waits for it. Save it smaller (the frame shows 285 x "
                 "225), or as a baseline JPEG." },
             3 },
+        { "photo taken with the phone upright", [](const fs::path &d) { giveOrientation(d / "Xram_Leto.jpg", 6); },
+            { "Xram_Leto.jpg: warning: The photo records an EXIF orientation (6), as a camera or phone does that saves "
+              "a picture as the sensor took it and leaves the turning to the viewer; the brochure shows it as stored, "
+              "and the visitor sees it on its side, turned a quarter to the left. Rotate it in a picture editor until "
+              "it looks right, and save it without the orientation tag (or with the pixels as they show)." },
+            3 },
+        { "photo upside down", [](const fs::path &d) { giveOrientation(d / "Xram_Leto.jpg", 3); },
+            { "Xram_Leto.jpg: warning: The photo records an EXIF orientation (3)*the visitor sees it upside down.*" },
+            3 },
+        { "photo recorded upright", [](const fs::path &d) { giveOrientation(d / "Xram_Leto.jpg", 1); }, {}, 0 },
         { "photo far from the frame's proportions",
             [](const fs::path &d) { writeBytes(d / "alex_mon.jpg", imagewrite::jpeg(flat(900, 200))); },
             { "alex_mon.jpg: warning: The photo is stretched from 900 x 200 (4.50:1) into a frame of 285 x 225 "
