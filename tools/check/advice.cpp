@@ -25,6 +25,13 @@ std::string kindWord(const DataFile &file)
     return file.kind == DataFile::Kind::Photo ? "photo" : kindLabel(file);
 }
 
+std::string megabytes(std::uint64_t bytes)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024 * 1024));
+    return text;
+}
+
 std::string frameText(QSize frame)
 {
     return "the frame shows it at " + sizeText(frame.width(), frame.height());
@@ -62,6 +69,14 @@ std::string cannotOpenMeaning(Occupant occupant)
                "program holds it locked): make it readable to everyone.";
     return "Under this name the folder holds " + occupantWords(occupant)
         + ", not a file: put the file itself there under this name.";
+}
+
+// The coding that decodes quickly, for a photo that has another.
+std::string plainCoding(const PhotoHeader &photo)
+{
+    if (photo.progressive)
+        return photo.arithmetic ? "a baseline JPEG without arithmetic coding" : "a baseline JPEG";
+    return "a JPEG without arithmetic coding";
 }
 
 // What a JPEG failure means: the decoder's message, then what to do.
@@ -153,12 +168,22 @@ std::string squeezedAdvice(const DataFile &file, int width, int height, QSize fr
         + ". Crop it to about the frame's proportions.";
 }
 
-std::string slowProgressiveAdvice(int width, int height, QSize frame)
+std::string slowPhotoAdvice(const PhotoHeader &photo, std::uint64_t scanBytes, double seconds, QSize frame)
 {
-    return "The photo is a progressive JPEG of " + sizeText(width, height)
-        + " pixels: the brochure decodes all of it before it shows, and the visitor waits for it. Save it smaller "
-          "(the frame shows "
-        + sizeText(frame.width(), frame.height()) + "), or as a baseline JPEG.";
+    char took[96];
+    std::snprintf(took, sizeof took, "showing it took %.1f s here, and the visitor waits as long each time", seconds);
+    std::string kind = photo.progressive ? "a progressive" : "a baseline";
+    if (photo.arithmetic)
+        kind += ", arithmetic-coded";
+    std::string why;
+    if (photo.progressive)
+        why = "the brochure decodes all of it before it shows";
+    if (photo.arithmetic)
+        why += std::string(why.empty() ? "" : ", and ") + "its " + megabytes(scanBytes)
+            + " of arithmetic-coded data decode several times slower than the usual coding";
+    return "The photo is " + kind + " JPEG of " + sizeText(photo.width, photo.height) + " pixels: " + why + "; " + took
+        + ". Save it smaller (the frame shows " + sizeText(frame.width(), frame.height()) + "), or as "
+        + plainCoding(photo) + ".";
 }
 
 std::string orientationAdvice(int orientation)

@@ -28,6 +28,7 @@ struct FileFacts {
     std::span<const std::uint8_t> bytes; // a description's
     std::string decoderText; // the JPEG decoder's words for the failure
     Occupant occupant = Occupant::File; // what stands under its name
+    std::uint64_t fileBytes = 0;
     PhotoHeader photo; // a photo's
 };
 
@@ -42,8 +43,9 @@ std::string emptyFileAdvice(const DataFile &file);
 std::string blurredAdvice(const DataFile &file, int width, int height, QSize frame);
 std::string squeezedAdvice(const DataFile &file, int width, int height, QSize frame);
 
-// A progressive JPEG large enough to keep the visitor waiting.
-std::string slowProgressiveAdvice(int width, int height, QSize frame);
+// A photo that keeps the visitor waiting: progressive and large, or
+// arithmetic-coded with much data; `seconds` is what showing it took here.
+std::string slowPhotoAdvice(const PhotoHeader &photo, std::uint64_t scanBytes, double seconds, QSize frame);
 
 // A photo whose EXIF orientation (2..8) asks a viewer to turn it.
 std::string orientationAdvice(int orientation);

@@ -26,6 +26,7 @@
 #include <QTextEdit>
 #include <QtGlobal>
 #include <algorithm>
+#include <chrono>
 
 namespace datacheck {
 
@@ -78,12 +79,16 @@ void warnOfPictureSize(FileReport &report, int width, int height, QSize frame)
         report.findings.push_back(warning(squeezedAdvice(report.file, width, height, frame)));
 }
 
-void warnOfSlowProgressive(FileReport &report, const vcl::TPicture &picture, QSize frame)
+// A photo that keeps the visitor waiting, from its header: `seconds` is
+// what loading and drawing it took here.
+void warnOfSlowPhoto(FileReport &report, const PhotoHeader &photo, std::uint64_t fileBytes, double seconds)
 {
-    const auto *jpeg = dynamic_cast<const vcl::TJPEGImage *>(picture.Graphic().get());
-    if (!jpeg || !jpeg->progressive() || std::int64_t { jpeg->Width() } * jpeg->Height() <= kSlowProgressivePixels)
-        return;
-    report.findings.push_back(warning(slowProgressiveAdvice(jpeg->Width(), jpeg->Height(), frame)));
+    const std::uint64_t scanBytes = fileBytes > photo.scanOffset ? fileBytes - photo.scanOffset : 0;
+    const bool slowProgressive
+        = photo.progressive && std::int64_t { photo.width } * photo.height > kSlowProgressivePixels;
+    const bool slowArithmetic = photo.arithmetic && scanBytes > kSlowArithmeticBytes;
+    if (slowProgressive || slowArithmetic)
+        report.findings.push_back(warning(slowPhotoAdvice(photo, scanBytes, seconds, BrochureCheck::photoFrame())));
 }
 
 // One warning says it: a file cut short also ends a data segment early,
@@ -210,6 +215,7 @@ FileFacts BrochureCheck::factsOf(const DataFile &file) const
     facts.occupant = folder_->occupant(file.name);
     if (facts.occupant != Occupant::File)
         return facts;
+    facts.fileBytes = folder_->fileSize(file.name);
     const std::filesystem::path path = dataPath(*folder_->resolved(file.name));
     if (file.kind == DataFile::Kind::Photo)
         facts.photo = readPhotoHeader(path);
@@ -335,6 +341,7 @@ void BrochureCheck::checkPhotosOfTown(
         // at the first paint.
         formats::JpegWarningCollector collector;
         const FileFacts before = factsOf(file);
+        const auto start = std::chrono::steady_clock::now();
         // The real steps: open on the first photo, then "next".
         vcl::guarded([&] {
             if (i == 0)
@@ -350,6 +357,7 @@ void BrochureCheck::checkPhotosOfTown(
 
         // Drawn into the photo frame: decoded and scaled to it.
         const QImage tile = Form2->Panel1->grab().toImage();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         QCoreApplication::processEvents();
         facts.decoderText = collector.errorText();
         const std::vector<Failure> drawFailures = takeFailures();
@@ -361,7 +369,7 @@ void BrochureCheck::checkPhotosOfTown(
             warnOfPictureSize(report, image->Picture().Width(), image->Picture().Height(), photoFrame());
             if (facts.photo.orientation > 1)
                 report.findings.push_back(warning(orientationAdvice(facts.photo.orientation)));
-            warnOfSlowProgressive(report, image->Picture(), photoFrame());
+            warnOfSlowPhoto(report, facts.photo, facts.fileBytes, seconds);
         }
         if (keepTiles)
             tiles_[file.name] = tile;

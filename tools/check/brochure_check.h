@@ -28,6 +28,13 @@ namespace datacheck {
 // baseline one of any size is decoded shrunk to the frame and is quick.
 inline constexpr std::int64_t kSlowProgressivePixels = 40'000'000;
 
+// Arithmetic-coded data decode at about 8 MB a second on a current PC,
+// shrunk to the frame or not, some ten times slower than the usual
+// (Huffman) coding of the same photo: past this much each showing takes a
+// tenth of a second more, several on a slower PC. (The brochure refuses
+// data that would take much longer.)
+inline constexpr std::uint64_t kSlowArithmeticBytes = 1ull << 20;
+
 class BrochureCheck {
 public:
     // Needs the brochure's windows (Form1, Form2, Form3) and the

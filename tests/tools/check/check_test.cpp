@@ -7,6 +7,7 @@
 #include "formats/jpeg_reader.h"
 #include "formats/raster.h"
 #include "rtl/text.h"
+#include "tests/formats/jpeg_fixtures.h"
 #include "tools/imagewrite/image_writer.h"
 
 #include <QImage>
@@ -14,13 +15,13 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
 #include <sys/stat.h>
@@ -209,6 +210,17 @@ void giveOrientation(const fs::path &photo, int orientation)
     writeBytes(photo, bytes);
 }
 
+// An arithmetic-coded baseline JPEG of random pixels: as much data as
+// such a photo has, and as slow to decode.
+std::vector<std::uint8_t> arithmeticNoise(int width, int height)
+{
+    std::minstd_rand random(23);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+    for (std::uint8_t &sample : rgb)
+        sample = static_cast<std::uint8_t>(random() & 0xFF);
+    return jpegtest::encodeJpeg(width, height, rgb, { .arithmetic = true, .quality = 90 });
+}
+
 // Something other than a file under the name of `path`.
 void replaceBy(const fs::path &path, const std::function<void(const fs::path &)> &make)
 {
@@ -376,9 +388,23 @@ TEST_F(CheckerTest, EachFaultIsListedAsItsErrorOrWarning)
             },
             { "alex_mon.jpg: warning: The JPEG decoder warns *",
                 "alex_mon.jpg: warning: The photo is a progressive JPEG of 8000 x 5400 pixels: the brochure decodes "
-                "all of it before it shows, and the visitor waits for it. Save it smaller (the frame shows 285 x "
-                "225), or as a baseline JPEG." },
+                "all of it before it shows; showing it took * s here, and the visitor waits as long each time. Save it "
+                "smaller (the frame shows 285 x 225), or as a baseline JPEG." },
             3 },
+        { "photo arithmetic-coded with much data",
+            [](const fs::path &d) { writeBytes(d / "alex_mon.jpg", arithmeticNoise(1600, 1200)); },
+            { "alex_mon.jpg: warning: The photo is a baseline, arithmetic-coded JPEG of 1600 x 1200 pixels: its * MB "
+              "of arithmetic-coded data decode several times slower than the usual coding; showing it took * s here, "
+              "and the visitor waits as long each time. Save it smaller (the frame shows 285 x 225), or as a JPEG "
+              "without arithmetic coding." },
+            3 },
+        // Little data decode quickly whatever the coding.
+        { "photo arithmetic-coded with little data",
+            [](const fs::path &d) {
+                fs::copy_file(fs::path(ORVENTO_SOURCE_DIR) / "fuzz/corpus/jpeg/libjpeg-turbo-testimgari.jpg",
+                    d / "alex_mon.jpg", fs::copy_options::overwrite_existing);
+            },
+            {}, 0 },
         { "photo taken with the phone upright", [](const fs::path &d) { giveOrientation(d / "Xram_Leto.jpg", 6); },
             { "Xram_Leto.jpg: warning: The photo records an EXIF orientation (6), as a camera or phone does that saves "
               "a picture as the sensor took it and leaves the turning to the viewer; the brochure shows it as stored, "
