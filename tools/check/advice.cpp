@@ -1,5 +1,8 @@
 #include "tools/check/advice.h"
 
+#include "formats/plain_text_reader.h"
+#include "formats/raster.h"
+#include "rtl/data_file.h"
 #include "rtl/text.h"
 
 #include <algorithm>
@@ -71,6 +74,48 @@ std::string cannotOpenMeaning(Occupant occupant)
         + ", not a file: put the file itself there under this name.";
 }
 
+// The memory failure: the file past the size the brochure reads, a picture
+// past the pixels it holds, or the system out of memory.
+std::string systemErrorMeaning(const DataFile &file, const FileFacts &facts)
+{
+    const bool description = file.kind == DataFile::Kind::Description;
+    const std::string smaller = description
+        ? "shorten the text (a description of some thousand lines takes well under 1 MB)"
+        : "save it smaller; " + frameText(facts.frame);
+    if (facts.fileBytes > vcl::kMaxDataFileBytes)
+        return "The file is " + megabytes(facts.fileBytes) + ", more than the " + megabytes(vcl::kMaxDataFileBytes)
+            + " the brochure reads of any data file: " + smaller + ".";
+    if (description)
+        return "There was not memory enough to load the description: " + smaller + ".";
+    if (facts.pictureSize) {
+        const auto [width, height] = *facts.pictureSize;
+        const std::int64_t pixels = std::int64_t { width } * height;
+        if (width > 0 && height > 0 && pixels > formats::kMaxPixels)
+            return "The picture is " + sizeText(width, height) + " pixels (" + std::to_string(pixels / 1'000'000)
+                + " megapixels), more than the " + std::to_string(formats::kMaxPixels / 1'000'000)
+                + " megapixels the brochure holds: " + smaller + ".";
+    }
+    return "The picture is too large to hold in memory: " + smaller + ".";
+}
+
+// The description that reads as neither: text saved as UTF-16, or a text
+// past the document bound of the box.
+std::string loadStreamMeaning(std::span<const std::uint8_t> bytes)
+{
+    const std::string save = "save it as plain text in the Windows Cyrillic code page (cp1251), or as RTF.";
+    if (std::find(bytes.begin(), bytes.end(), 0) != bytes.end())
+        return "The description reads neither as rich text nor as plain text (it holds zero bytes, as text saved as "
+               "UTF-16 or \"Unicode\" does): "
+            + save;
+    if (!bytes.empty() && !formats::readPlainText(bytes)) {
+        const auto lines = std::count(bytes.begin(), bytes.end(), '\n') + 1;
+        return "The description is too large for the box: its " + std::to_string(lines) + " lines ("
+            + megabytes(bytes.size()) + ") would take more than the " + megabytes(formats::kMaxDocumentBytes)
+            + " the box keeps for a description. Shorten it, or join its short lines into paragraphs.";
+    }
+    return "The description reads neither as rich text nor as plain text: " + save;
+}
+
 // The coding that decodes quickly, for a photo that has another.
 std::string plainCoding(const PhotoHeader &photo)
 {
@@ -85,12 +130,23 @@ std::string jpegMeaning(int code, const FileFacts &facts)
     std::string meaning = "JPEG error #" + std::to_string(code) + " is the decoder's message";
     if (!facts.decoderText.empty())
         meaning += " \"" + facts.decoderText + "\"";
+    const PhotoHeader &photo = facts.photo;
+    const std::string baseline = photo.progressive || photo.arithmetic
+        ? "save it smaller (" + frameText(facts.frame) + "), or as " + plainCoding(photo)
+        : "save it smaller; " + frameText(facts.frame);
     if (code == 52)
         return meaning
             + ": the file does not begin as a JPEG image does; it is another kind of file named .jpg, or "
               "damaged. Save the photo again as JPEG.";
     if (code == 41)
         return meaning + ": the file holds no image data. Supply the real photo.";
+    if (code == 19)
+        return meaning + ": the brochure refuses the photo from its headers, since its "
+            + (photo.arithmetic ? "arithmetic-coded data" : "scans")
+            + " would keep the visitor waiting too long: " + baseline + ".";
+    if (code == 48)
+        return meaning + ": decoding the photo needs more memory than the brochure gives the decoder: " + baseline
+            + ".";
     return meaning
         + ": the file is damaged or of a kind the brochure cannot show. Save the photo again as a "
           "baseline JPEG.";
@@ -116,7 +172,7 @@ std::string whenDrawFails(const DataFile &file)
     return "The page of " + town + " opens, then this error box appears and the " + kindWord(file) + " stays blank.";
 }
 
-std::string meaningOf(const Failure &failure, const DataFile & /*file*/, const FileFacts &facts)
+std::string meaningOf(const Failure &failure, const DataFile &file, const FileFacts &facts)
 {
     switch (failure.kind) {
     case Failure::Kind::CannotOpen:
@@ -125,14 +181,10 @@ std::string meaningOf(const Failure &failure, const DataFile & /*file*/, const F
         return "The file is not a Windows bitmap, or is damaged: save the coat of arms again as a BMP file.";
     case Failure::Kind::ReadError:
         return "The file is shorter than its own header says, as when a copy is cut short: copy it again.";
-    case Failure::Kind::LoadStream: {
-        const bool zeroBytes = std::find(facts.bytes.begin(), facts.bytes.end(), 0) != facts.bytes.end();
-        return std::string("The description reads neither as rich text nor as plain text")
-            + (zeroBytes ? " (it holds zero bytes, as text saved as UTF-16 or \"Unicode\" does)" : "")
-            + ": save it as plain text in the Windows Cyrillic code page (cp1251), or as RTF.";
-    }
+    case Failure::Kind::LoadStream:
+        return loadStreamMeaning(facts.bytes);
     case Failure::Kind::SystemError:
-        return "The picture is too large to hold in memory: save it smaller; " + frameText(facts.frame) + ".";
+        return systemErrorMeaning(file, facts);
     case Failure::Kind::Jpeg:
         return jpegMeaning(failure.jpegMessageCode, facts);
     case Failure::Kind::Other:

@@ -11,6 +11,7 @@
 
 #include <QSize>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -29,6 +30,7 @@ struct FileFacts {
     std::string decoderText; // the JPEG decoder's words for the failure
     Occupant occupant = Occupant::File; // what stands under its name
     std::uint64_t fileBytes = 0;
+    std::optional<std::pair<int, int>> pictureSize; // from its header, where read
     PhotoHeader photo; // a photo's
 };
 

@@ -217,8 +217,13 @@ FileFacts BrochureCheck::factsOf(const DataFile &file) const
         return facts;
     facts.fileBytes = folder_->fileSize(file.name);
     const std::filesystem::path path = dataPath(*folder_->resolved(file.name));
-    if (file.kind == DataFile::Kind::Photo)
+    if (file.kind == DataFile::Kind::Arms) {
+        facts.pictureSize = readBitmapSize(path);
+    } else if (file.kind == DataFile::Kind::Photo) {
         facts.photo = readPhotoHeader(path);
+        if (facts.photo.frameFound)
+            facts.pictureSize = std::pair { facts.photo.width, facts.photo.height };
+    }
     return facts;
 }
 

@@ -44,8 +44,14 @@ std::string reportLine(const DataFile &file, const Finding &finding)
 {
     std::string line = vcl::cp1251ToUtf8(file.name);
     line += finding.severity == Finding::Severity::Error ? ": error: " : ": warning: ";
-    if (!finding.boxText().empty())
-        line += finding.boxText() + " ";
+    // One line a problem: the box's own line break ("System Error.  Code:
+    // 12." over the system's words) as a space.
+    if (!finding.boxText().empty()) {
+        std::string box = finding.boxText();
+        for (std::size_t at; (at = box.find("\r\n")) != std::string::npos;)
+            box.replace(at, 2, " ");
+        line += box + " ";
+    }
     return line + finding.advice;
 }
 

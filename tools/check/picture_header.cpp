@@ -129,4 +129,24 @@ PhotoHeader readPhotoHeader(const std::filesystem::path &path)
     return header;
 }
 
+std::optional<std::pair<int, int>> readBitmapSize(const std::filesystem::path &path)
+{
+    // The file header (14 bytes), then the size of the info header and the
+    // size: 16-bit in the old 12-byte header, 32-bit signed after it (a
+    // negative height runs top down).
+    std::array<std::uint8_t, 26> head {};
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char *>(head.data()), head.size()) || head[0] != 'B' || head[1] != 'M')
+        return std::nullopt;
+    const auto little32 = [&](std::size_t at) {
+        return static_cast<std::int32_t>(
+            std::uint32_t { head[at] } | head[at + 1] << 8 | head[at + 2] << 16 | std::uint32_t { head[at + 3] } << 24);
+    };
+    if (little32(14) == 12)
+        return std::pair { head[18] | head[19] << 8, head[20] | head[21] << 8 };
+    const std::int64_t height = little32(22);
+    return std::pair { little32(18),
+        static_cast<int>(std::min<std::int64_t>(height < 0 ? -height : height, INT32_MAX)) };
+}
+
 } // namespace datacheck

@@ -1,15 +1,18 @@
 #pragma once
 
-// What a JPEG's markers say before its first scan, read from the file
-// without decoding it: the coding (progressive or arithmetic), the size,
-// and the EXIF orientation a camera or phone records. The walk reads only
-// the markers' lengths and the few segments it needs, so a huge or hostile
-// file costs a few reads.
+// What a picture file's header says, read without decoding it: for a JPEG
+// its markers before the first scan (the coding, progressive or
+// arithmetic, the size, and the EXIF orientation a camera or phone
+// records), for a bitmap its size. The JPEG walk reads only the markers'
+// lengths and the few segments it needs, so a huge or hostile file costs a
+// few reads.
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 namespace datacheck {
 
@@ -27,6 +30,10 @@ struct PhotoHeader {
 
 // Reads the markers of the file `path`.
 PhotoHeader readPhotoHeader(const std::filesystem::path &path);
+
+// The width and height a Windows bitmap file's header declares; nothing
+// where it is no bitmap.
+std::optional<std::pair<int, int>> readBitmapSize(const std::filesystem::path &path);
 
 // The EXIF orientation in an APP1 segment's payload ("Exif\0\0" and a TIFF
 // structure); 0 where there is none.

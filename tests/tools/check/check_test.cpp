@@ -221,6 +221,14 @@ std::vector<std::uint8_t> arithmeticNoise(int width, int height)
     return jpegtest::encodeJpeg(width, height, rgb, { .arithmetic = true, .quality = 90 });
 }
 
+// A file of `size` bytes that takes no room: a hole.
+void sparseFile(const fs::path &path, std::uintmax_t size)
+{
+    fs::remove(path);
+    std::ofstream(path, std::ios::binary).flush();
+    fs::resize_file(path, size);
+}
+
 // Something other than a file under the name of `path`.
 void replaceBy(const fs::path &path, const std::function<void(const fs::path &)> &make)
 {
@@ -272,6 +280,60 @@ TEST_F(CheckerTest, EachFaultIsListedAsItsErrorOrWarning)
             { "Uspen.jpg: error: Cannot open file Uspen.jpg. Stepping to photo 2 of 5 of Ростов shows this error box, "
               "and the former photo stays. Under this name the folder holds a symbolic link to nothing, not a file: "
               "put the file itself there under this name." },
+            1 },
+        { "a description over the data file bound", [](const fs::path &d) { sparseFile(d / "kos.txt", 600u << 20); },
+            { "kos.txt: error: System Error.  Code: 12. Cannot allocate memory. Pressing Кострома shows this error "
+              "box, "
+              "and the town's page does not open. The file is 600.0 MB, more than the * MB the brochure reads of "
+              "any data file: shorten the text (a description of some thousand lines takes well under 1 MB)." },
+            1 },
+        { "arms over the data file bound", [](const fs::path &d) { sparseFile(d / "gus_gerb.bmp", 513u << 20); },
+            { "gus_gerb.bmp: error: System Error.  Code: 12. Cannot allocate memory. Pressing Гусь-Хрустальный shows "
+              "this error box, and the town's page does not open. The file is 513.0 MB, more than the * MB the "
+              "brochure reads of any data file: save it smaller; the frame shows it at 114 x 125." },
+            1 },
+        { "arms over the pixel bound",
+            [](const fs::path &d) {
+                std::vector<std::uint8_t> arms = imagewrite::bmp24(flat(20, 22));
+                const std::int32_t size = 20000;
+                std::memcpy(arms.data() + 18, &size, 4);
+                std::memcpy(arms.data() + 22, &size, 4);
+                writeBytes(d / "gerb_vladimir.bmp", arms);
+            },
+            { "gerb_vladimir.bmp: error: System Error.  Code: 12. Cannot allocate memory. Pressing Владимир shows this "
+              "error box, and the town's page does not open. The picture is 20000 x 20000 pixels (400 megapixels), "
+              "more than the 100 megapixels the brochure holds: save it smaller; the frame shows it at 114 x 125." },
+            1 },
+        { "a description over the box's document bound",
+            [](const fs::path &d) {
+                // 70 MB of short lines: more text than the box keeps.
+                std::string text;
+                for (int i = 0; i < 1'000'000; ++i)
+                    text += "\xC0\xE1\xE2 text of a line that runs on for seventy bytes or so, to the end.\r\n";
+                writeText(d / "suz.txt", text);
+            },
+            { "suz.txt: error: Failed to Load Stream. Pressing Суздаль shows this error box, and the town's page does "
+              "not open. The description is too large for the box: its 1000001 lines (* MB) would take more than the "
+              "64.0 MB the box keeps for a description. Shorten it, or join its short lines into paragraphs." },
+            1 },
+        { "a photo past the pixel bound",
+            [](const fs::path &d) {
+                fs::copy_file(fs::path(ORVENTO_SOURCE_DIR) / "fuzz/corpus/jpeg/bomb-dimensions-65000x65000.jpg",
+                    d / "Kreml_oz.jpg", fs::copy_options::overwrite_existing);
+            },
+            { "Kreml_oz.jpg: error: System Error.  Code: 12. Cannot allocate memory. Pressing * shows this error box, "
+              "and the town's page does not open. The picture is 65000 x 65000 pixels (4225 megapixels), more than "
+              "the 100 megapixels the brochure holds: save it smaller; the frame shows it at 285 x 225." },
+            1 },
+        { "a photo past the decoder's scan budget",
+            [](const fs::path &d) {
+                fs::copy_file(fs::path(ORVENTO_SOURCE_DIR) / "fuzz/corpus/jpeg/bomb-progressive-10000x9999-420.jpg",
+                    d / "press.jpg", fs::copy_options::overwrite_existing);
+            },
+            { "press.jpg: error: JPEG error #19. Stepping to photo 2 of 2 of Александров shows this error box, and the "
+              "photo area stays blank. JPEG error #19 is the decoder's message \"*\": the brochure refuses the photo "
+              "from its headers, since its scans would keep the visitor waiting too long: save it smaller (the frame "
+              "shows it at 285 x 225), or as a baseline JPEG." },
             1 },
         { "bitmap cut short",
             [](const fs::path &d) {
@@ -398,6 +460,13 @@ TEST_F(CheckerTest, EachFaultIsListedAsItsErrorOrWarning)
               "and the visitor waits as long each time. Save it smaller (the frame shows 285 x 225), or as a JPEG "
               "without arithmetic coding." },
             3 },
+        { "photo arithmetic-coded with too much data",
+            [](const fs::path &d) { writeBytes(d / "alex_mon.jpg", arithmeticNoise(2800, 2200)); },
+            { "alex_mon.jpg: error: JPEG error #19. The page of Углич opens, then this error box appears and the photo "
+              "stays blank. JPEG error #19 is the decoder's message \"*\": the brochure refuses the photo from its "
+              "headers, since its arithmetic-coded data would keep the visitor waiting too long: save it smaller (the "
+              "frame shows it at 285 x 225), or as a JPEG without arithmetic coding." },
+            1 },
         // Little data decode quickly whatever the coding.
         { "photo arithmetic-coded with little data",
             [](const fs::path &d) {

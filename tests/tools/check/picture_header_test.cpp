@@ -1,11 +1,12 @@
-// What the checker reads from a JPEG's markers without decoding it: the
-// EXIF orientation, the coding and the size.
+// What the checker reads from a picture's header without decoding it: the
+// EXIF orientation, a JPEG's coding and size, a bitmap's size.
 
 #include "formats/raster.h"
 #include "tools/check/picture_header.h"
 #include "tools/imagewrite/image_writer.h"
 
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -178,6 +179,24 @@ TEST_F(HeaderFile, AnythingElseGivesNoFrame)
         EXPECT_FALSE(header.frameFound) << what;
         EXPECT_EQ(header.orientation, 0) << what;
     }
+}
+
+TEST_F(HeaderFile, BitmapSizeFromEitherHeader)
+{
+    write(imagewrite::bmp24(flat(30, 20)));
+    EXPECT_EQ(datacheck::readBitmapSize(path_), (std::pair { 30, 20 }));
+    // The old 12-byte header, 16-bit sizes.
+    Bytes core = { 'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 26, 0, 0, 0, 12, 0, 0, 0, 0x10, 0x27, 0x20, 0x4E, 1, 0, 24, 0 };
+    write(core);
+    EXPECT_EQ(datacheck::readBitmapSize(path_), (std::pair { 10000, 20000 }));
+    // A top-down bitmap's negative height.
+    Bytes topDown = imagewrite::bmp24(flat(30, 20));
+    const std::int32_t minus20 = -20;
+    std::memcpy(topDown.data() + 22, &minus20, 4);
+    write(topDown);
+    EXPECT_EQ(datacheck::readBitmapSize(path_), (std::pair { 30, 20 }));
+    write(imagewrite::jpeg(flat(8, 8)));
+    EXPECT_EQ(datacheck::readBitmapSize(path_), std::nullopt);
 }
 
 } // namespace
