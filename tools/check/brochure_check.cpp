@@ -291,22 +291,25 @@ void BrochureCheck::checkDescription(FileReport &report)
     const DataFile &file = report.file;
     vcl::TRichEdit *box = Form2->RichEdit1;
     takeFailures();
-    std::vector<std::uint8_t> bytes;
-    vcl::guarded([&] {
+    const bool loaded = vcl::guarded([&] {
         failWhereAbsent(file.name);
-        bytes = vcl::readDataFile(file.name);
+        box->Lines().LoadFromFile(file.name);
     });
-    takeFailures(); // the box's own load reports the same
-    if (!vcl::guarded([&] {
-            failWhereAbsent(file.name);
-            box->Lines().LoadFromFile(file.name);
-        })) {
+    std::vector<Failure> failures = takeFailures();
+    // Read after the box's own load, which holds its copy only meanwhile.
+    std::vector<std::uint8_t> bytes;
+    if (!failures.empty() && failures.front().kind != Failure::Kind::CannotOpen)
+        vcl::guarded([&] { bytes = vcl::readDataFile(file.name); });
+    takeFailures(); // the same failure again
+    if (!loaded) {
         FileFacts facts = factsOf(file);
         facts.bytes = bytes;
-        for (const Failure &failure : takeFailures())
+        for (const Failure &failure : failures)
             report.findings.push_back(error(failure, whenLoadFails(file) + " " + meaningOf(failure, file, facts)));
         return;
     }
+    vcl::guarded([&] { bytes = vcl::readDataFile(file.name); });
+    takeFailures();
     // Laid out in the real box, as the window does before it shows.
     (void)box->editor()->document()->documentLayout()->documentSize();
     grabAndSettle(box);
