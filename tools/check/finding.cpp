@@ -47,10 +47,13 @@ std::string reportLine(const DataFile &file, const Finding &finding)
     // One line a problem: the box's own line break ("System Error.  Code:
     // 12." over the system's words) as a space.
     if (!finding.boxText().empty()) {
-        std::string box = finding.boxText();
-        for (std::size_t at; (at = box.find("\r\n")) != std::string::npos;)
-            box.replace(at, 2, " ");
-        line += box + " ";
+        const std::string &box = finding.boxText();
+        for (std::size_t at = 0; at < box.size(); ++at) {
+            const bool lineBreak = box.compare(at, 2, "\r\n") == 0;
+            line += lineBreak ? ' ' : box[at];
+            at += lineBreak ? 1 : 0;
+        }
+        line += ' ';
     }
     return line + finding.advice;
 }

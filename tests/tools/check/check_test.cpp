@@ -218,7 +218,10 @@ std::vector<std::uint8_t> arithmeticNoise(int width, int height)
     std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
     for (std::uint8_t &sample : rgb)
         sample = static_cast<std::uint8_t>(random() & 0xFF);
-    return jpegtest::encodeJpeg(width, height, rgb, { .arithmetic = true, .quality = 90 });
+    jpegtest::EncodeOptions options;
+    options.arithmetic = true;
+    options.quality = 90;
+    return jpegtest::encodeJpeg(width, height, rgb, options);
 }
 
 // A file of `size` bytes that takes no room: a hole.
