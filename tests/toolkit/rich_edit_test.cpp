@@ -1,7 +1,7 @@
+#include "rtl/exceptions.h"
 #include "toolkit/graphics.h"
 #include "toolkit/rich_edit.h"
 #include "toolkit/rich_text_view.h"
-#include "rtl/exceptions.h"
 
 #include <QDir>
 #include <QFile>
