@@ -544,8 +544,11 @@ TEST_F(CheckerTest, ListsTheDataFolderOnce)
     const std::string folder = fs::canonical(folder_).string();
     const fs::path trace = base_ / "trace";
     const auto listings = [&](int wantedExit) {
-        const auto [code, out] = shell("strace -f -y -qq -e trace=getdents64 -o '" + trace.string()
-            + "' '" ORVENTO_CHECK_BINARY "' '" + folder + "' >/dev/null 2>&1");
+        // LeakSanitizer cannot run under ptrace: in the sanitizer build the
+        // traced run leaves leak checking to the other tests.
+        const auto [code, out] = shell("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -y -qq"
+                                       " -e trace=getdents64 -o '"
+            + trace.string() + "' '" ORVENTO_CHECK_BINARY "' '" + folder + "' >/dev/null 2>&1");
         EXPECT_EQ(code, wantedExit);
         // A listing ends in a read of nothing.
         int count = 0;
