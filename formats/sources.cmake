@@ -19,6 +19,8 @@ set(orvento_formats_sources
     rtf/font_table.cpp
     rtf/color_table.cpp
     rtf/paragraph_builder.cpp
+    rtf/table_builder.cpp
+    rtf/picture_destination.cpp
     plain_text_reader.cpp
     metafile/metafile_reader.cpp
     metafile/player.cpp

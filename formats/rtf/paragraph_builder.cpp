@@ -58,9 +58,79 @@ void ParagraphBuilder::endParagraph(const GroupState &group)
     paragraph_.spaceBeforeTwips = group.spaceBefore;
     paragraph_.spaceAfterTwips = group.spaceAfter;
     budget_.charge(sizeof(Paragraph));
-    doc_.paragraphs.push_back(std::move(paragraph_));
+    if (group.inTable) {
+        table_.addParagraph(std::move(paragraph_));
+    } else {
+        table_.close();
+        doc_.paragraphs.push_back(std::move(paragraph_));
+    }
     paragraph_ = Paragraph {};
     continueRun_ = false;
+}
+
+namespace {
+
+// Blanks between a cell's last paragraph mark and its \cell, as pandoc
+// writes them, are no paragraph of their own.
+bool blank(const Paragraph &paragraph)
+{
+    for (const TextRun &run : paragraph.runs)
+        if (run.picture || run.text.find_first_not_of(" \t") != std::string::npos)
+            return false;
+    return true;
+}
+
+} // namespace
+
+void ParagraphBuilder::endCell(const GroupState &group)
+{
+    if (!table_.cellEmpty() && blank(paragraph_)) {
+        paragraph_.runs.clear();
+        continueRun_ = false;
+    }
+    if (!paragraph_.runs.empty() || table_.cellEmpty()) {
+        GroupState inCell = group;
+        inCell.inTable = true;
+        endParagraph(inCell);
+    }
+    table_.endCell();
+}
+
+void ParagraphBuilder::endRow(const GroupState &group)
+{
+    if (!paragraph_.runs.empty())
+        endCell(group);
+    table_.endRow();
+}
+
+std::optional<std::size_t> ParagraphBuilder::picture(const GroupState &group, Picture &&picture, std::string refusal)
+{
+    if (doc_.pictures.size() >= kMaxPictures) {
+        budget_.charge(sizeof(RefusedPicture));
+        if (doc_.refusedPictures.size() < 2 * kMaxPictures) // the rest say the same
+            doc_.refusedPictures.push_back({ std::nullopt, "more pictures than a document may hold" });
+        return std::nullopt;
+    }
+    const std::size_t index = doc_.pictures.size();
+    if (!refusal.empty()) {
+        budget_.charge(sizeof(RefusedPicture) + refusal.size());
+        // A refused picture of no size has no place to keep.
+        if (picture.widthTwips == 0 || picture.heightTwips == 0) {
+            doc_.refusedPictures.push_back({ std::nullopt, std::move(refusal) });
+            return std::nullopt;
+        }
+        picture.data.clear();
+        doc_.refusedPictures.push_back({ index, std::move(refusal) });
+    }
+    budget_.charge(sizeof(Picture));
+    doc_.pictures.push_back(std::move(picture));
+    refreshFormat(group);
+    budget_.charge(sizeof(TextRun));
+    if (++runs_ > kMaxRtfRuns)
+        budget_.failed = true;
+    paragraph_.runs.push_back(TextRun { {}, format_, index });
+    continueRun_ = false;
+    return index;
 }
 
 RichDocument ParagraphBuilder::finish(const GroupState &group)
@@ -68,8 +138,14 @@ RichDocument ParagraphBuilder::finish(const GroupState &group)
     // The last paragraph mark of a file is the document's own closing mark,
     // not an empty line after it: a file saved and opened again keeps its
     // line count.
-    if (!paragraph_.runs.empty() || doc_.paragraphs.empty())
+    if (!paragraph_.runs.empty())
         endParagraph(group);
+    table_.close();
+    if (doc_.paragraphs.empty()) {
+        GroupState outside = group;
+        outside.inTable = false;
+        endParagraph(outside);
+    }
     return std::move(doc_);
 }
 

@@ -6,7 +6,10 @@
 
 #include "formats/rich_text.h"
 #include "formats/rtf/reader_state.h"
+#include "formats/rtf/table_builder.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace formats::rtf {
@@ -42,6 +45,13 @@ public:
     // Plain ASCII text, taken as it is.
     void plainText(const GroupState &group, std::string_view text);
     void endParagraph(const GroupState &group);
+    // \cell and \row: the paragraph before them, if any, ends in the cell.
+    void endCell(const GroupState &group);
+    void endRow(const GroupState &group);
+    TableBuilder &table() { return table_; }
+    // A picture at this place of the text, or its refusal; the picture's
+    // index, if it was kept.
+    std::optional<std::size_t> picture(const GroupState &group, Picture &&picture, std::string refusal);
     // The document, its last paragraph stored.
     RichDocument finish(const GroupState &group);
 
@@ -64,6 +74,7 @@ private:
     const DocumentTables &tables_;
     Budget &budget_;
     RichDocument doc_;
+    TableBuilder table_ { doc_, budget_ };
     Paragraph paragraph_;
     CharFormat format_;
     const vcl::CodePage *codePage_ = &vcl::CodePage::windows1252();

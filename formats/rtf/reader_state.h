@@ -25,7 +25,7 @@ inline constexpr int kMaxIndentTwips = 31680; // 22 inches, wider than any page
 inline constexpr int kMaxUnicodeSkip = 255;
 
 // Where a group's text goes. Each has its handler (destination.h).
-enum class DestinationId { Body, FontTable, ColorTable, Skipped };
+enum class DestinationId { Body, FontTable, ColorTable, Picture, ShapeInstance, Skipped };
 
 struct GroupState {
     DestinationId destination = DestinationId::Body;
@@ -45,6 +45,7 @@ struct GroupState {
     int firstIndent = 0;
     int spaceBefore = 0;
     int spaceAfter = 0;
+    bool inTable = false; // \intbl: the paragraph belongs to a table's cell
 
     int unicodeSkip = 1;
 
@@ -60,6 +61,7 @@ struct GroupState {
     {
         alignment = Alignment::Left;
         leftIndent = rightIndent = firstIndent = spaceBefore = spaceAfter = 0;
+        inTable = false;
     }
 };
 

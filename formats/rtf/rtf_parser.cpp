@@ -3,6 +3,7 @@
 #include "formats/rtf/rtf_reader.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace formats::rtf {
 
@@ -24,11 +25,13 @@ std::optional<RichDocument> Parser::read()
             return finish();
         case Token::OpenGroup:
             pendingSkip_ = 0;
+            starredFrom_.reset();
             if (!openGroup())
                 return std::nullopt;
             break;
         case Token::CloseGroup:
             pendingSkip_ = 0;
+            starredFrom_.reset();
             if (!closeGroup())
                 return finish();
             break;
@@ -49,6 +52,8 @@ std::optional<RichDocument> Parser::read()
 
 void Parser::token(const Token &t)
 {
+    if (t.kind != Token::Word)
+        starredFrom_.reset();
     switch (t.kind) {
     case Token::Word:
         controlWord(t.name, t.param);
@@ -63,6 +68,8 @@ void Parser::token(const Token &t)
     case Token::Byte:
         if (Lexer::isPlainAscii(*t.byte) && top().destination == DestinationId::Body)
             plainText(lexer_.plainTextRun());
+        else if (Lexer::isPlainAscii(*t.byte) && top().destination == DestinationId::Picture)
+            picture_.hex(lexer_.plainTextRun());
         else
             textByte(*t.byte);
         break;
@@ -110,8 +117,13 @@ void Parser::enter(GroupState &group, DestinationId destination)
 void Parser::controlWord(std::string_view name, std::optional<int> param)
 {
     const std::optional<WordInfo> info = findWord(name);
+    const std::optional<DestinationId> starredFrom = std::exchange(starredFrom_, std::nullopt);
     if (!info)
         return;
+    // A shape's picture is written starred, for readers that show no
+    // shapes: this one shows them.
+    if (starredFrom == DestinationId::Body && (info->word == Word::ShapePicture || info->word == Word::ShapeInstance))
+        top().destination = DestinationId::Body;
     if (info->word == Word::SkipDestination)
         enter(top(), DestinationId::Skipped);
     else
@@ -122,7 +134,9 @@ void Parser::controlSymbol(std::uint8_t c)
 {
     switch (c) {
     case '*':
-        // An ignorable destination: none that we show is written this way.
+        // An ignorable destination: skipped unless its word is one the
+        // reader shows (controlWord).
+        starredFrom_ = top().destination;
         enter(top(), DestinationId::Skipped);
         break;
     case '{':
