@@ -2,6 +2,7 @@
 
 #include "formats/rich_text.h"
 #include "rtl/data_file.h"
+#include "toolkit/rich_text_pictures.h"
 #include "toolkit/rich_text_view.h"
 
 #include <QPointer>
@@ -18,7 +19,8 @@ void TRichEditLines::LoadFromFile(const std::string &fileName)
 
 void TRichEditLines::loadFromBytes(std::span<const std::uint8_t> bytes)
 {
-    const formats::RichDocument content = formats::loadDescription(bytes);
+    formats::RichDocument content = formats::loadDescription(bytes);
+    const std::vector<QImage> pictures = decodeRichPictures(content);
     QTextEdit *editor = owner_.editor_;
     std::size_t size = 0, runs = 0;
     for (const formats::Paragraph &paragraph : content.paragraphs) {
@@ -29,7 +31,8 @@ void TRichEditLines::loadFromBytes(std::span<const std::uint8_t> bytes)
     if (size <= kMaxInPlaceText && content.paragraphs.size() <= kMaxInPlaceBlocks && runs <= kMaxInPlaceBlocks) {
         // A text of a few pages is laid out whole at once, in the shown
         // document, and shaped only then.
-        renderRichDocument(*editor->document(), content, owner_.font_.toQFont(), owner_.font_.color, GlyphCache::Kept);
+        renderRichDocument(
+            *editor->document(), content, owner_.font_.toQFont(), owner_.font_.color, GlyphCache::Kept, pictures);
     } else {
         // A longer one goes into a fresh document that the box then takes:
         // a box given a whole new document lays out only what it shows
@@ -43,7 +46,7 @@ void TRichEditLines::loadFromBytes(std::span<const std::uint8_t> bytes)
         doc->setDefaultTextOption(editor->document()->defaultTextOption());
         doc->setDefaultFont(owner_.font_.toQFont());
         doc->setPageSize(QSizeF(editor->viewport()->width(), -1));
-        renderRichDocument(*doc, content, owner_.font_.toQFont(), owner_.font_.color);
+        renderRichDocument(*doc, content, owner_.font_.toQFont(), owner_.font_.color, GlyphCache::Dropped, pictures);
         const QPointer<QTextDocument> old = editor->document();
         editor->setDocument(doc);
         if (old && old->parent() == editor) // the last load's; the editor's own first one has gone
