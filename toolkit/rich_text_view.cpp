@@ -456,10 +456,14 @@ void ContentWriter::table(BlockWriter &out, const formats::Table &table, bool &f
     format.setCellSpacing(0);
     format.setCellPadding(0);
     format.setMargin(0);
+    // A table wider than the box (a page's width is) is narrowed to it,
+    // each column in proportion, rather than cut off at the box's edge.
+    const qreal span = twipsToPixels(edges.back() - std::min(table.leftTwips, 0));
+    const qreal scale = maxWidth > 0 && span > maxWidth ? maxWidth / span : 1.0;
     QList<QTextLength> widths;
     int left = table.leftTwips;
     for (const int edge : edges) {
-        widths.append(QTextLength(QTextLength::FixedLength, twipsToPixels(edge - left)));
+        widths.append(QTextLength(QTextLength::FixedLength, twipsToPixels(edge - left) * scale));
         left = edge;
     }
     format.setColumnWidthConstraints(widths);
@@ -472,7 +476,7 @@ void ContentWriter::table(BlockWriter &out, const formats::Table &table, bool &f
         break;
     default:
         format.setAlignment(Qt::AlignLeft);
-        format.setLeftMargin(std::max(0.0, twipsToPixels(table.leftTwips)));
+        format.setLeftMargin(std::max(0.0, twipsToPixels(table.leftTwips) * scale));
         break;
     }
     QTextCursor &at = out.cursor();

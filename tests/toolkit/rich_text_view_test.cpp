@@ -389,6 +389,13 @@ TEST(RichTextView, TableColumnsStartAtTheirEdgesAndCellsWrapWithinThem)
     EXPECT_EQ(first.format().toTableCellFormat().bottomBorder(), 1.0);
     EXPECT_EQ(table->cellAt(0, 1).format().background().color(), QColor(255, 255, 0));
     EXPECT_TRUE(doc.toPlainText().endsWith(QStringLiteral("after")));
+
+    // In a box narrower than the table, the columns narrow in proportion.
+    QTextDocument narrow;
+    narrow.setDocumentMargin(0);
+    narrow.setTextWidth(150);
+    vcl::renderRichDocument(narrow, content, boxFont(), kBoxColor);
+    EXPECT_NEAR(cellTextX(narrow, 0, 1), 60, 1.5);
 }
 
 QImage pictureImage(QTextDocument &doc, QTextImageFormat *format)
