@@ -20,8 +20,13 @@ void TRichEditLines::LoadFromFile(const std::string &fileName)
 void TRichEditLines::loadFromBytes(std::span<const std::uint8_t> bytes)
 {
     formats::RichDocument content = formats::loadDescription(bytes);
-    const std::vector<QImage> pictures = decodeRichPictures(content);
     QTextEdit *editor = owner_.editor_;
+    const std::vector<QImage> pictures = decodeRichPictures(content);
+    // The width tables and pictures fit: the box's text, beside the scroll
+    // bar a long text shows. From the box's own width: the editor inside
+    // takes its size only when the box is first shown.
+    const qreal width = owner_.width() - 2 * editor->frameWidth() - 2 * editor->document()->documentMargin()
+        - editor->verticalScrollBar()->sizeHint().width();
     std::size_t size = 0, runs = 0;
     for (const formats::Paragraph &paragraph : content.paragraphs) {
         runs += paragraph.runs.size();
@@ -31,8 +36,8 @@ void TRichEditLines::loadFromBytes(std::span<const std::uint8_t> bytes)
     if (size <= kMaxInPlaceText && content.paragraphs.size() <= kMaxInPlaceBlocks && runs <= kMaxInPlaceBlocks) {
         // A text of a few pages is laid out whole at once, in the shown
         // document, and shaped only then.
-        renderRichDocument(
-            *editor->document(), content, owner_.font_.toQFont(), owner_.font_.color, GlyphCache::Kept, pictures);
+        renderRichDocument(*editor->document(), content, owner_.font_.toQFont(), owner_.font_.color, GlyphCache::Kept,
+            pictures, width);
     } else {
         // A longer one goes into a fresh document that the box then takes:
         // a box given a whole new document lays out only what it shows
@@ -46,7 +51,8 @@ void TRichEditLines::loadFromBytes(std::span<const std::uint8_t> bytes)
         doc->setDefaultTextOption(editor->document()->defaultTextOption());
         doc->setDefaultFont(owner_.font_.toQFont());
         doc->setPageSize(QSizeF(editor->viewport()->width(), -1));
-        renderRichDocument(*doc, content, owner_.font_.toQFont(), owner_.font_.color, GlyphCache::Dropped, pictures);
+        renderRichDocument(
+            *doc, content, owner_.font_.toQFont(), owner_.font_.color, GlyphCache::Dropped, pictures, width);
         const QPointer<QTextDocument> old = editor->document();
         editor->setDocument(doc);
         if (old && old->parent() == editor) // the last load's; the editor's own first one has gone

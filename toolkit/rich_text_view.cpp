@@ -538,7 +538,7 @@ void ContentWriter::table(BlockWriter &out, const formats::Table &table, bool &f
 } // namespace
 
 void renderRichDocument(QTextDocument &doc, const formats::RichDocument &content, const QFont &boxFont,
-    const QColor &boxColor, GlyphCache glyphs, std::span<const QImage> pictures)
+    const QColor &boxColor, GlyphCache glyphs, std::span<const QImage> pictures, double width)
 {
     // The box is read-only: keeping the old text for undo would only cost
     // memory.
@@ -556,8 +556,9 @@ void renderRichDocument(QTextDocument &doc, const formats::RichDocument &content
 
     CharFormats formats(boxFont, boxColor);
     BlockFormats blocks;
-    const qreal width = doc.textWidth() > 0 ? doc.textWidth() : doc.pageSize().width();
-    ContentWriter writer { doc, content, formats, blocks, pictures, width - 2 * doc.documentMargin(), boxColor };
+    if (width <= 0)
+        width = doc.textWidth() - 2 * doc.documentMargin();
+    ContentWriter writer { doc, content, formats, blocks, pictures, width, boxColor };
     BlockWriter out { QTextCursor(&doc) };
     bool first = true;
     for (const formats::Paragraph &paragraph : content.paragraphs)

@@ -52,8 +52,10 @@ enum class GlyphCache { Dropped, Kept };
 // borders, shading and padding; a picture is drawn at its shown size,
 // scaled down to the document's width where wider, from `pictures` (as
 // decodeRichPictures gives them); one it lacks leaves an empty place of
-// its size.
+// its size. `width` is the text's width in pixels that tables and pictures
+// fit; when 0, the document's own text width without its margins.
 void renderRichDocument(QTextDocument &doc, const formats::RichDocument &content, const QFont &boxFont,
-    const QColor &boxColor, GlyphCache glyphs = GlyphCache::Dropped, std::span<const QImage> pictures = {});
+    const QColor &boxColor, GlyphCache glyphs = GlyphCache::Dropped, std::span<const QImage> pictures = {},
+    double width = 0);
 
 } // namespace vcl
