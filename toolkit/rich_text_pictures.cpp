@@ -34,7 +34,7 @@ std::uint32_t le32(const std::vector<std::uint8_t> &d, std::size_t at)
 
 // A bare device-independent bitmap split where its pixel rows begin: after
 // the header, the masks of a 40-byte header's bit fields, and the palette.
-QImage decodeDib(const std::vector<std::uint8_t> &data)
+QImage decodeDib(const std::vector<std::uint8_t> &data, std::int64_t allowed)
 {
     if (data.size() < 40)
         throw std::runtime_error("bitmap header cut short");
@@ -51,13 +51,13 @@ QImage decodeDib(const std::vector<std::uint8_t> &data)
         throw std::runtime_error("bitmap palette cut short");
     const std::int64_t width = static_cast<std::int32_t>(le32(data, 4));
     const std::int64_t height = static_cast<std::int32_t>(le32(data, 8));
-    if (std::abs(width) * std::abs(height) > kMaxTextPicturePixels)
+    if (std::abs(width) * std::abs(height) > allowed)
         throw std::runtime_error("bitmap larger than a picture in the text may be");
     const std::span<const std::uint8_t> all(data);
     return imageOf(formats::readDib(all.first(offset), all.subspan(offset)));
 }
 
-QImage decodePng(const std::vector<std::uint8_t> &data)
+QImage decodePng(const std::vector<std::uint8_t> &data, std::int64_t allowed)
 {
     QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data.data()), data.size());
     QBuffer buffer(&bytes);
@@ -65,7 +65,7 @@ QImage decodePng(const std::vector<std::uint8_t> &data)
     const QSize size = reader.size();
     if (!size.isValid())
         throw std::runtime_error("PNG data not valid");
-    if (std::int64_t { size.width() } * size.height() > kMaxTextPicturePixels)
+    if (std::int64_t { size.width() } * size.height() > allowed)
         throw std::runtime_error("PNG larger than a picture in the text may be");
     QImage image = reader.read();
     if (image.isNull())
@@ -99,23 +99,29 @@ QSize shownSize(const formats::Picture &picture)
     return QSize((picture.widthTwips + 7) / 15, (picture.heightTwips + 7) / 15);
 }
 
-QImage decode(const formats::Picture &picture)
+// The picture decoded, in at most `allowed` pixels.
+QImage decode(const formats::Picture &picture, std::int64_t allowed)
 {
     const QSize shown = shownSize(picture);
+    const auto fits = [&](QSize size) {
+        if (std::int64_t { size.width() } * size.height() > allowed)
+            throw std::runtime_error("picture larger than a picture in the text may be");
+    };
     switch (picture.format) {
     case formats::PictureFormat::Png:
-        return decodePng(picture.data);
+        return decodePng(picture.data, allowed);
     case formats::PictureFormat::Jpeg: {
         const formats::JpegHeader header = formats::readJpegHeader(picture.data);
-        if (std::int64_t { header.width } * header.height > kMaxTextPicturePixels)
-            throw std::runtime_error("JPEG larger than a picture in the text may be");
         // Decoded straight at the shown size where that is smaller.
-        if (!shown.isEmpty() && shown.width() < header.width && shown.height() < header.height)
+        if (!shown.isEmpty() && shown.width() < header.width && shown.height() < header.height) {
+            fits(shown);
             return imageOf(formats::decodeJpegScaled(picture.data, shown.width(), shown.height()));
+        }
+        fits(QSize(header.width, header.height));
         return imageOf(formats::decodeJpeg(picture.data));
     }
     case formats::PictureFormat::Dib:
-        return decodeDib(picture.data);
+        return decodeDib(picture.data, allowed);
     case formats::PictureFormat::Wmf:
     case formats::PictureFormat::Emf: {
         const bool wmf = picture.format == formats::PictureFormat::Wmf;
@@ -124,6 +130,7 @@ QImage decode(const formats::Picture &picture)
         const QSize size = shown.isEmpty() ? QSize(graphic->Width(), graphic->Height()) : shown;
         if (size.isEmpty())
             throw std::runtime_error("metafile of no size");
+        fits(size);
         return graphic->scaled(size);
     }
     }
@@ -139,18 +146,15 @@ std::vector<QImage> decodeRichPictures(formats::RichDocument &content)
     for (const formats::RefusedPicture &r : content.refusedPictures)
         if (r.picture && *r.picture < refused.size())
             refused[*r.picture] = true;
-    std::int64_t shownPixels = 0;
+    std::int64_t left = kMaxShownPicturePixels;
     for (std::size_t i = 0; i < content.pictures.size(); ++i) {
         if (refused[i])
             continue;
         const formats::Picture &picture = content.pictures[i];
         std::string reason;
         try {
-            const QSize shown = shownSize(picture);
-            shownPixels += std::int64_t { shown.width() } * shown.height();
-            if (shownPixels > kMaxShownPicturePixels)
-                throw std::runtime_error("pictures larger in all than a document may show");
-            images[i] = decode(picture);
+            images[i] = decode(picture, std::min(left, kMaxTextPicturePixels));
+            left -= std::int64_t { images[i].width() } * images[i].height();
             if (images[i].isNull())
                 reason = "picture the readers cannot decode";
         } catch (const Exception &e) {

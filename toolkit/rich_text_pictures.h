@@ -13,9 +13,10 @@ struct RichDocument;
 
 namespace vcl {
 
-// A picture in the text decodes to at most this many pixels of its own,
-// and the shown pictures of a document hold at most kMaxShownPicturePixels
-// in all: past them a picture is refused.
+// A picture in the text decodes to at most this many pixels, and the
+// pictures of a document hold at most kMaxShownPicturePixels in all (64 MB):
+// past them a picture is refused. Each is decoded at its own size, or at
+// its shown size where that is smaller and the reader can (JPEG, metafiles).
 inline constexpr std::int64_t kMaxTextPicturePixels = 16'000'000;
 inline constexpr std::int64_t kMaxShownPicturePixels = 16'000'000;
 

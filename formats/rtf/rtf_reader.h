@@ -32,8 +32,8 @@ inline constexpr std::size_t kMaxRtfRuns = 50'000;
 // its cells' paragraphs, one after another; a table whose grid would grow
 // past it ends and the next rows begin another.
 inline constexpr std::size_t kMaxRowCells = 63;
-inline constexpr std::size_t kMaxTableCells = 4096;
-inline constexpr std::size_t kMaxTableGrid = 16384;
+inline constexpr std::size_t kMaxTableCells = 2048;
+inline constexpr std::size_t kMaxTableGrid = 8192;
 
 // Pictures: at most kMaxPictures in a document (a further one is left out
 // and listed as refused), each of at most kMaxPictureDataBytes of data (a
