@@ -14,13 +14,14 @@ void ParagraphBuilder::plainText(const GroupState &group, std::string_view text)
     budget_.charge(text.size());
 }
 
-std::string &ParagraphBuilder::startRun()
+std::string &ParagraphBuilder::startRun(std::optional<std::size_t> picture)
 {
     budget_.charge(sizeof(TextRun) + (format_.fontFamily ? format_.fontFamily->size() : 0));
     if (++runs_ > kMaxRtfRuns)
         budget_.failed = true;
-    paragraph_.runs.push_back(TextRun { {}, format_ });
-    continueRun_ = true;
+    paragraph_.runs.push_back(TextRun { {}, format_, picture });
+    // A picture's run takes no text: the text after it starts its own.
+    continueRun_ = !picture;
     return paragraph_.runs.back().text;
 }
 
@@ -125,11 +126,7 @@ std::optional<std::size_t> ParagraphBuilder::picture(const GroupState &group, Pi
     budget_.charge(sizeof(Picture));
     doc_.pictures.push_back(std::move(picture));
     refreshFormat(group);
-    budget_.charge(sizeof(TextRun));
-    if (++runs_ > kMaxRtfRuns)
-        budget_.failed = true;
-    paragraph_.runs.push_back(TextRun { {}, format_, index });
-    continueRun_ = false;
+    startRun(index);
     return index;
 }
 

@@ -69,7 +69,7 @@ private:
         return continueRun_ ? paragraph_.runs.back().text : startRun();
     }
     void takeFormat(const GroupState &group);
-    std::string &startRun();
+    std::string &startRun(std::optional<std::size_t> picture = std::nullopt);
 
     const DocumentTables &tables_;
     Budget &budget_;
