@@ -196,7 +196,7 @@ bool BodyDestination::pictureWord(GroupState &group, Word word)
         parser_.enter(group, DestinationId::Picture);
         return true;
     case Word::ShapePicture:
-        parser_.picture().forgetRead();
+        parser_.picture().expectMain();
         return true;
     case Word::NonShapePicture:
         // The fallback of a picture read just before is not shown twice.

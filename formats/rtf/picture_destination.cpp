@@ -103,9 +103,11 @@ void PictureDestination::end()
         refusal = "picture data larger than 16 MB";
     else if (picture_.data.empty())
         refusal = "picture without data";
+    if (main_)
+        read_ = refusal.empty();
+    main_ = false;
     builder_.picture(parser_.top(), std::move(picture_), std::move(refusal));
     picture_ = Picture {};
-    read_ = true;
 }
 
 void ShapeDestination::word(GroupState &group, const WordInfo &info, std::optional<int> param)

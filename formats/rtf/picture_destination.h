@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace formats::rtf {
 
@@ -49,16 +50,16 @@ public:
         frameWidth_ = widthTwips;
         frameHeight_ = heightTwips;
     }
-    // Whether a picture was read since the last ask: a \shppict's or a
-    // shape's picture makes the fallback after it (\nonshppict, \shprslt)
-    // redundant.
-    bool takeRead()
+    // The next picture is a main one (a \shppict's or a shape's), whose
+    // fallback after it (\nonshppict, \shprslt) is redundant once it is
+    // read.
+    void expectMain()
     {
-        const bool read = read_;
+        main_ = true;
         read_ = false;
-        return read;
     }
-    void forgetRead() { read_ = false; }
+    // Whether the last main picture was read, asked once by its fallback.
+    bool takeRead() { return std::exchange(read_, false); }
 
 private:
     void hexDigit(std::uint8_t c)
@@ -98,6 +99,7 @@ private:
     int frameWidth_ = 0, frameHeight_ = 0;
     int high_ = -1; // the first digit of a byte, until its second
     bool tooLarge_ = false;
+    bool main_ = false;
     bool read_ = false;
 };
 

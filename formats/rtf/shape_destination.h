@@ -25,7 +25,7 @@ public:
     {
         left_ = top_ = right_ = bottom_ = 0;
         taken_ = false;
-        picture_.forgetRead();
+        picture_.expectMain();
     }
     void word(GroupState &group, const WordInfo &info, std::optional<int> param) override;
     std::optional<char32_t> decode(const GroupState &, std::uint8_t) override { return std::nullopt; }

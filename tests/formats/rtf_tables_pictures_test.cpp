@@ -208,6 +208,33 @@ TEST(RtfPictures, EachProducersPictureIsReadOnceAtItsShownSize)
     EXPECT_EQ(doc.pictures[0].data, (std::vector<std::uint8_t> { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A }));
 }
 
+TEST(RtfPictures, AFallbackIsReadOnlyWhereItsMainPictureWasNot)
+{
+    const std::string png = R"({\pict\pngblip\picwgoal15\pichgoal15 89504e47})";
+    const std::string wmf = R"({\nonshppict{\pict\wmetafile8\picwgoal15\pichgoal15 0100})";
+    const struct {
+        const char *name;
+        std::string rtf;
+        std::vector<formats::PictureFormat> read;
+    } cases[] = {
+        { "main then fallback, twice",
+            "{\\rtf1{\\*\\shppict" + png + "}" + wmf + "}{\\*\\shppict" + png + "}" + wmf + "}}",
+            { formats::PictureFormat::Png, formats::PictureFormat::Png } },
+        { "fallbacks alone", "{\\rtf1" + wmf + "}" + wmf + "}}",
+            { formats::PictureFormat::Wmf, formats::PictureFormat::Wmf } },
+        { "a main picture refused", "{\\rtf1{\\*\\shppict{\\pict\\macpict 0102}}" + wmf + "}}",
+            { formats::PictureFormat::Wmf } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const formats::RichDocument doc = read(c.rtf);
+        std::vector<formats::PictureFormat> got;
+        for (const formats::Picture &p : doc.pictures)
+            got.push_back(p.format);
+        EXPECT_EQ(got, c.read);
+    }
+}
+
 TEST(RtfPictures, RefusedPicturesAreListedAndKeepTheirPlace)
 {
     formats::RichDocument doc

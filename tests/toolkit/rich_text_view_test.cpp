@@ -10,7 +10,9 @@
 #include <QTextFragment>
 #include <QTextTable>
 #include <QUrl>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -458,6 +460,64 @@ TEST(RichTextView, PicturesShowAtTheirGoalSizeScaledToTheBoxWidth)
     pictureImage(doc, &format);
     EXPECT_DOUBLE_EQ(format.width(), 120);
     EXPECT_EQ(doc.toPlainText().size(), 3); // a, the picture, b
+}
+
+} // namespace
+
+namespace {
+
+std::string compatDocument(const std::string &name)
+{
+    std::ifstream in(std::string(COMPAT_DOCUMENTS) + "/" + name, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+// Not one colour throughout: a picture really drawn.
+bool drawn(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return true;
+    return false;
+}
+
+TEST(RichTextPictures, EachFormatDecodesThroughItsReader)
+{
+    // A 2 x 1 device-independent bitmap of 24 bits, a row padded to 8 bytes.
+    std::string dib = "{\\rtf1{\\pict\\dibitmap0\\picw2\\pich1 "
+                      "28000000020000000100000001001800000000000800000000000000000000000000000000000000"
+                      "0000ffff00000000}}";
+    const struct {
+        const char *name;
+        std::string rtf;
+        std::vector<formats::PictureFormat> formats;
+    } cases[] = {
+        { "pandoc's PNG and JPEG", compatDocument("clean/pandoc-markdown.rtf"),
+            { formats::PictureFormat::Png, formats::PictureFormat::Jpeg } },
+        // Without the main pictures, the fallbacks are read: metafiles.
+        { "LibreOffice's fallback metafiles",
+            [] {
+                std::string rtf = compatDocument("clean/lo-writer-docx.rtf");
+                for (std::size_t at; (at = rtf.find("\\*\\shppict")) != std::string::npos;)
+                    rtf.replace(at, 10, "\\*\\otherpict");
+                return rtf;
+            }(),
+            { formats::PictureFormat::Wmf, formats::PictureFormat::Wmf } },
+        { "a bitmap", dib, { formats::PictureFormat::Dib } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        formats::RichDocument content = readFixture(c.rtf);
+        const std::vector<QImage> images = vcl::decodeRichPictures(content);
+        for (const formats::RefusedPicture &r : content.refusedPictures)
+            ADD_FAILURE() << r.reason;
+        ASSERT_EQ(content.pictures.size(), c.formats.size());
+        for (std::size_t i = 0; i < c.formats.size(); ++i) {
+            EXPECT_EQ(content.pictures[i].format, c.formats[i]);
+            EXPECT_TRUE(drawn(images[i])) << i;
+        }
+    }
 }
 
 } // namespace
