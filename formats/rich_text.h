@@ -32,7 +32,7 @@ struct TextRun {
     CharFormat format;
     // A picture in the text: its index in RichDocument::pictures; the run's
     // text is then empty.
-    std::optional<std::size_t> picture;
+    std::optional<std::size_t> picture = std::nullopt;
 };
 
 struct Paragraph {
@@ -45,7 +45,7 @@ struct Paragraph {
     std::vector<TextRun> runs; // none in an empty paragraph
     // A paragraph that stands for a table: its index in
     // RichDocument::tables; the paragraph has no runs.
-    std::optional<std::size_t> table;
+    std::optional<std::size_t> table = std::nullopt;
 };
 
 // A table, row by row, each cell with its own right edge as the writer
