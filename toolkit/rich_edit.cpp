@@ -5,6 +5,7 @@
 #include "toolkit/rich_text_pictures.h"
 #include "toolkit/rich_text_view.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -20,7 +21,7 @@ void TRichEditLines::LoadFromFile(const std::string &fileName)
 void TRichEditLines::loadFromBytes(std::span<const std::uint8_t> bytes)
 {
     formats::RichDocument content = formats::loadDescription(bytes);
-    QTextEdit *editor = owner_.editor_;
+    QTextEdit *editor = owner_.editor();
     const std::vector<QImage> pictures = decodeRichPictures(content);
     // The width tables and pictures fit: the box's text, beside the scroll
     // bar a long text shows. From the box's own width: the editor inside
@@ -64,14 +65,22 @@ void TRichEditLines::loadFromBytes(std::span<const std::uint8_t> bytes)
 
 std::string TRichEditLines::Text() const
 {
-    return owner_.editor_->toPlainText().toStdString();
+    return owner_.editor_ ? owner_.editor_->toPlainText().toStdString() : std::string();
 }
 
 TRichEdit::TRichEdit(QWidget *parent)
     : TControl(parent, Kind::Windowed)
-    , editor_(new QTextEdit(this))
     , lines_(*this)
 {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QTextEdit *TRichEdit::editor() const
+{
+    if (editor_)
+        return editor_;
+    auto *self = const_cast<TRichEdit *>(this);
+    editor_ = new QTextEdit(self);
     editor_->setReadOnly(true);
     editor_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     editor_->setFrameShape(QFrame::NoFrame);
@@ -82,9 +91,22 @@ TRichEdit::TRichEdit(QWidget *parent)
     editor_->setUndoRedoEnabled(false);
     // The text starts at the box's edge, as the classic control draws it.
     editor_->document()->setDocumentMargin(1);
-    setFocusProxy(editor_);
-    setFocusPolicy(Qt::StrongFocus);
-    applyLook();
+    editor_->setGeometry(rect());
+    self->setFocusProxy(editor_);
+    self->applyLook();
+    // A box already on screen shows the editor it has just been given; one
+    // still hidden shows it with itself.
+    if (isVisible())
+        editor_->show();
+    return editor_;
+}
+
+bool TRichEdit::event(QEvent *event)
+{
+    // Polished just before its first showing: the editor is there by then.
+    if (event->type() == QEvent::Polish)
+        editor();
+    return TControl::event(event);
 }
 
 void TRichEdit::SetColor(const TColor &color)
@@ -105,6 +127,8 @@ void TRichEdit::SetFont(const TFont &font)
 
 void TRichEdit::applyLook()
 {
+    if (!editor_)
+        return; // applied when the editor is made
     QPalette p = editor_->palette();
     p.setColor(QPalette::Base, color_);
     p.setColor(QPalette::Window, color_);
@@ -119,7 +143,8 @@ void TRichEdit::applyLook()
 void TRichEdit::resizeEvent(QResizeEvent *event)
 {
     TControl::resizeEvent(event);
-    editor_->setGeometry(rect());
+    if (editor_)
+        editor_->setGeometry(rect());
 }
 
 } // namespace vcl
