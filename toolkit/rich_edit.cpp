@@ -5,7 +5,6 @@
 #include "toolkit/rich_text_pictures.h"
 #include "toolkit/rich_text_view.h"
 
-#include <QEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextDocument>
@@ -101,12 +100,13 @@ QTextEdit *TRichEdit::editor() const
     return editor_;
 }
 
-bool TRichEdit::event(QEvent *event)
+void TRichEdit::showEvent(QShowEvent *event)
 {
-    // Polished just before its first showing: the editor is there by then.
-    if (event->type() == QEvent::Polish)
-        editor();
-    return TControl::event(event);
+    // Not at the polish: Qt polishes every new widget at the next turn of
+    // the event loop, a hidden window's too, before the main window's
+    // first frame.
+    editor();
+    TControl::showEvent(event);
 }
 
 void TRichEdit::SetColor(const TColor &color)

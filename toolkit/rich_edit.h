@@ -60,7 +60,7 @@ public:
     QTextEdit *editor() const;
 
 protected:
-    bool event(QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
