@@ -50,6 +50,8 @@ void TGraphic::releaseSource()
 
 const QImage &TGraphic::unscaled(bool transparent)
 {
+    if (transparent && !keyed_.isNull())
+        return keyed_;
     if (plain_.isNull()) {
         if (released_)
             return plain_; // empty: only the scaled images are left
@@ -57,6 +59,7 @@ const QImage &TGraphic::unscaled(bool transparent)
             full_ = decode();
         plain_ = wrap(full_);
     }
+    plainShown_ = plainShown_ || !transparent;
     if (!transparent || plain_.isNull())
         return plain_;
     if (keyed_.isNull()) {
@@ -69,6 +72,12 @@ const QImage &TGraphic::unscaled(bool transparent)
             for (int x = 0; x < keyed_.width(); ++x)
                 if ((row[x] & 0xFFFFFF) == key)
                     row[x] = 0;
+        }
+        // A picture only ever drawn keyed that can be decoded again keeps
+        // the keyed copy alone.
+        if (!plainShown_ && decodesAgain()) {
+            plain_ = {};
+            full_.reset();
         }
     }
     return keyed_;
@@ -128,9 +137,11 @@ int TBitmap::Height() const
 
 std::shared_ptr<const formats::Raster> TBitmap::decode()
 {
-    if (!file_.empty())
-        builtIn();
-    return raster_;
+    if (file_.empty())
+        return raster_;
+    builtIn();
+    // Held from now on by whoever asked, and decoded again when asked again.
+    return std::exchange(raster_, nullptr);
 }
 
 formats::Raster TBitmap::scaledPicture(int width, int height)

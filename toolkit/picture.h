@@ -54,12 +54,16 @@ protected:
     virtual formats::Raster scaledPicture(int width, int height);
     // Lets go of what decode() and scaledPicture() read from.
     virtual void dropSource() { }
+    // Whether decode() can give the picture again at any time (its bytes
+    // are built in), so that what was made from it need not be kept.
+    virtual bool decodesAgain() const { return false; }
 
 private:
     bool released_ = false;
     std::shared_ptr<const formats::Raster> full_;
     QImage plain_;
     QImage keyed_;
+    bool plainShown_ = false;
     std::map<std::pair<int, int>, QImage> scaled_;
     bool drawFailed_ = false;
 };
@@ -80,6 +84,7 @@ protected:
     std::shared_ptr<const formats::Raster> decode() override;
     formats::Raster scaledPicture(int width, int height) override;
     void dropSource() override;
+    bool decodesAgain() const override { return !file_.empty(); }
 
 private:
     // The pixels of a built-in file, decoded now and kept until scaled.
