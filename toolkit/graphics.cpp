@@ -68,6 +68,10 @@ QPen weakBoldOutline(const QColor &color)
 
 void drawFontText(QPainter &painter, QPoint baseline, const QString &text, const TFont &font)
 {
+    // Nothing to draw: the font is not even resolved (an empty label, such
+    // as the main window's town name before the pointer names a town).
+    if (text.isEmpty())
+        return;
     painter.drawText(baseline, text);
     // Struck twice, one pixel apart, the way the classic system emboldens a
     // face; the advances stay those of the bold face.
