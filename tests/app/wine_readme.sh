@@ -64,8 +64,9 @@ start_double_click() {
 open_a_town() {
     click_in "$main" 86 159
     wait_size 719 464 1 || fail "town window did not open"
-    sleep 0.5
-    if xdotool search --onlyvisible --name "^${box_title}\$" >/dev/null 2>&1; then
+    # A photo that fails shows its box after the paint.
+    poll 10 photo_shown "$(window_of_size 719 464)" || fail "the town window shows no photo"
+    if window_shown "$box_title"; then
         fail "an error box on opening Yaroslavl"
     fi
     click_in "$(window_of_size 719 464)" 614 444
@@ -75,8 +76,17 @@ open_a_town() {
 # The main window's picture, the pointer off it.
 shoot_main() { # FILE
     xdotool mousemove 0 0
-    sleep 0.3
-    import -window "$main" "$1"
+    shot_previous=""
+    poll 5 main_settled "$1" || fail "the main window did not settle with the pointer off it"
+}
+# Whether two captures of the main window in a row agree.
+main_settled() { # FILE
+    import -window "$main" "$1" || return 1
+    local current
+    current="$(md5sum <"$1")"
+    [ "$current" = "$shot_previous" ] && return 0
+    shot_previous="$current"
+    return 1
 }
 
 exit_brochure() {
@@ -131,7 +141,9 @@ previous="$empty"
 poll_interval=0.5 poll 60 console_settled || fail "the double-clicked checker's console never settled"
 kill -0 "$pid" 2>/dev/null || fail "the double-clicked checker's console closed by itself"
 xdotool windowfocus --sync "$console" 2>/dev/null || true
-xdotool key --window "$console" Return
+# The Enter closes the console at once, and xdotool may then fail on the
+# window it has just sent to; whether it got there is what follows.
+xdotool key --window "$console" Return 2>/dev/null || true
 wait_gone "$pid" || fail "the double-clicked checker did not end after Enter"
 status=0
 wait "$pid" || status=$?
