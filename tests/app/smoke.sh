@@ -149,18 +149,30 @@ map_frame="$(frame_of "$map")"
 click_in "$map" 363 25
 wait_window "Карта" 0 || fail "map window did not close with OK"
 
-if [ "$wm" != none ]; then
-    # Minimised from the window manager while modal, the town window takes
-    # the whole program along; restored from the taskbar, it all comes back.
-    xdotool windowminimize "$town"
-    wait_state "$town" Iconic || fail "the town window did not minimise"
+# Minimised from the window manager while the town window is up, either
+# window takes the whole program along; restored from the taskbar, it all
+# comes back. A taskbar minimises the main window; openbox and icewm also
+# let a modal window be minimised on its own (the others take it along
+# with the window it belongs to and offer nothing to minimise it alone).
+minimise_while_modal() { # window what
+    xdotool windowminimize "$1"
+    wait_state "$1" Iconic || fail "the $2 did not minimise"
     wait_state "$main" Iconic || fail "the main window stayed up while the modal town window went"
+    wait_state "$town" Iconic || fail "the modal town window stayed up while the main window went"
     xdotool windowactivate "$main"
     wait_state "$main" Normal || fail "the main window did not come back"
     wait_state "$town" Normal || fail "the modal town window did not come back with the main window"
     expect_back_at "$town" "$town_frame" "town window"
     expect_back_at "$main" "$main_frame" "main window"
-fi
+}
+case "$wm" in
+none) ;;
+openbox | icewm)
+    minimise_while_modal "$main" "main window"
+    minimise_while_modal "$town" "town window"
+    ;;
+*) minimise_while_modal "$main" "main window" ;;
+esac
 
 # Close the town window.
 click_in "$town" 614 444

@@ -8,8 +8,11 @@
 # accessibility service, say).
 #
 # usage: xsession_start   sets DISPLAY, XDG_RUNTIME_DIR, DBUS_SESSION_BUS_ADDRESS;
-#                         with ORVENTO_WM=openbox or icewm the session runs
-#                         that window manager (xsession_wm names it, or none)
+#                         with ORVENTO_WM=openbox, icewm, xfwm4, mutter or kwin
+#                         the session runs that window manager on Xvfb
+#                         (xsession_wm names it, or none); with
+#                         ORVENTO_WM=mutter-wayland, a headless Wayland
+#                         compositor and its XWayland take Xvfb's place
 #        xsession_end     ends the session; call it from the test's EXIT trap
 #                         (a no-op in a child that merely inherited the session)
 #        program_pid PID NAME   the pid of the program NAME, which is PID itself
@@ -37,10 +40,13 @@ xsession_start() {
         export DBUS_SESSION_BUS_ADDRESS="unix:path=$dir/no-bus"
     fi
 
-    # Xvfb picks a free display and writes its number to the pipe once it
-    # accepts clients.
+    xsession_wm="${ORVENTO_WM:-none}"
     local fifo="$dir/displayfd"
     mkfifo "$fifo"
+    [ "$xsession_wm" = mutter-wayland ] && { xsession_start_wayland "$dir" "$fifo"; return; }
+
+    # Xvfb picks a free display and writes its number to the pipe once it
+    # accepts clients.
     Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >"$dir/xvfb.log" 2>&1 &
     local display
     if ! read -r -t 20 display <"$fifo" || [ -z "$display" ]; then
@@ -49,8 +55,27 @@ xsession_start() {
         return 1
     fi
     export DISPLAY=":$display"
-    xsession_wm="${ORVENTO_WM:-none}"
     [ "$xsession_wm" = none ] || xsession_start_wm "$dir"
+}
+
+# The window managers keep their settings and caches in the session's folder.
+wm_env() { XDG_CONFIG_HOME="$1" XDG_CACHE_HOME="$1" XDG_DATA_HOME="$1" "${@:2}"; }
+
+# A headless Wayland compositor with XWayland: the X clients of the test
+# run on its X display. Its child (a placeholder that lives as long as the
+# compositor) writes the display and its authority file to the pipe.
+xsession_start_wayland() { # DIR FIFO
+    local dir="$1" fifo="$2" display auth
+    wm_env "$dir" mutter --headless --wayland --virtual-monitor 1280x1024 \
+        --wayland-display "orvento-$$" --sm-disable \
+        -- sh -c 'echo "$DISPLAY $XAUTHORITY" >"$0"; exec sleep infinity' "$fifo" >"$dir/wm.log" 2>&1 &
+    if ! read -r -t 30 display auth <"$fifo" || [ -z "$display" ]; then
+        echo "xsession: mutter (Wayland) did not start" >&2
+        cat "$dir/wm.log" >&2
+        return 1
+    fi
+    export DISPLAY="$display" XAUTHORITY="$auth" WAYLAND_DISPLAY="orvento-$$"
+    poll 10 wm_manages || { echo "xsession: mutter (Wayland) does not manage its X display" >&2; return 1; }
 }
 
 # Starts the window manager with its stock settings, keeping its files in the
@@ -68,6 +93,17 @@ xsession_start_wm() { # DIR
         icewm)
             mkdir -p "$dir/icewm"
             ICEWM_PRIVCFG="$dir/icewm" icewm >"$dir/wm.log" 2>&1 &
+            ;;
+        xfwm4)
+            wm_env "$dir" xfwm4 --compositor=off --sm-client-disable >"$dir/wm.log" 2>&1 &
+            ;;
+        mutter)
+            wm_env "$dir" mutter --replace --x11 --sm-disable >"$dir/wm.log" 2>&1 &
+            ;;
+        kwin)
+            # The global-shortcut service KWin expects on the session bus.
+            wm_env "$dir" kglobalaccel5 >"$dir/kglobalaccel.log" 2>&1 &
+            wm_env "$dir" kwin_x11 --replace >"$dir/wm.log" 2>&1 &
             ;;
         *)
             echo "xsession: unknown window manager $xsession_wm" >&2
