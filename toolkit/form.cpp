@@ -129,10 +129,18 @@ void TForm::placeForShowing()
     } else {
         return;
     }
-    const QMargins frame = x11::frameExtents(this).value_or(QMargins());
+    const std::optional<QMargins> known = x11::frameExtents(this);
+    const QMargins frame = known.value_or(QMargins());
     QRect mine = QRect(QPoint(0, 0), size()).marginsAdded(frame);
     mine.moveCenter(area.center());
     setGeometry(QRect(mine.topLeft() + QPoint(frame.left(), frame.top()), size()));
+    // A window manager that tells a frame only once it has drawn it: the
+    // place is corrected as soon as it has.
+    if (!known)
+        x11::whenFramed(this, [this] {
+            if (isVisible())
+                placeForShowing();
+        });
 }
 
 void TForm::Show()

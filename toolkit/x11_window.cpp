@@ -1,8 +1,10 @@
 #include "toolkit/x11_window.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QGuiApplication>
 #include <QHash>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <QWindow>
@@ -121,6 +123,7 @@ struct ManagerKnowledge {
     xcb_window_t manager = XCB_WINDOW_NONE;
     bool answers = false;
     QHash<xcb_window_t, QMargins> frames;
+    QHash<int, QMargins> framesOfKind; // by Qt::WindowType
 };
 
 ManagerKnowledge &knowledge()
@@ -255,17 +258,73 @@ std::optional<QMargins> frameExtents(QWidget *window)
     if (!c)
         return std::nullopt;
     const auto id = xcb_window_t(window->winId());
+    const int kind = int(window->windowType());
     std::optional<QMargins> extents = readFrameExtents(c, id);
     if (extents)
         knowledge().frames.insert(id, *extents);
     else
         extents = askFrameExtents(c, id);
+    if (extents)
+        knowledge().framesOfKind.insert(kind, *extents);
+    else if (auto learnt = knowledge().framesOfKind.constFind(kind); learnt != knowledge().framesOfKind.constEnd())
+        extents = *learnt;
     if (!extents)
         return std::nullopt;
     // The window manager counts device pixels; our geometry is in Qt's.
     const qreal ratio = window->windowHandle() ? window->windowHandle()->devicePixelRatio() : 1.0;
     return QMargins(qRound(extents->left() / ratio), qRound(extents->top() / ratio), qRound(extents->right() / ratio),
         qRound(extents->bottom() / ratio));
+}
+
+namespace {
+
+// Watches Qt's own connection for the window manager setting a window's
+// frame extents, which it does once it has framed the window.
+class FrameWatch : public QAbstractNativeEventFilter {
+public:
+    bool nativeEventFilter(const QByteArray &type, void *message, qintptr *) override
+    {
+        if (waiting.isEmpty() || type != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+            return false;
+        const auto *change = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        if (change->state != XCB_PROPERTY_NEW_VALUE || change->atom != frameAtom)
+            return false;
+        auto it = waiting.find(change->window);
+        if (it == waiting.end())
+            return false;
+        Waiting framed = std::move(*it);
+        waiting.erase(it);
+        // Run once Qt has handled the event, not inside its dispatch.
+        if (framed.window)
+            QMetaObject::invokeMethod(framed.window, std::move(framed.run), Qt::QueuedConnection);
+        return false;
+    }
+
+    struct Waiting {
+        QPointer<QWidget> window;
+        std::function<void()> run;
+    };
+    QHash<xcb_window_t, Waiting> waiting;
+    xcb_atom_t frameAtom = XCB_ATOM_NONE;
+};
+
+} // namespace
+
+void whenFramed(QWidget *window, std::function<void()> framed)
+{
+    xcb_connection_t *c = connection();
+    if (!c || liveManager(c) == XCB_WINDOW_NONE)
+        return;
+    static FrameWatch *watch = nullptr;
+    if (!watch) {
+        watch = new FrameWatch;
+        watch->frameAtom = atom(c, "_NET_FRAME_EXTENTS");
+        qGuiApp->installNativeEventFilter(watch);
+    }
+    watch->waiting.insert(xcb_window_t(window->winId()), FrameWatch::Waiting { window, std::move(framed) });
 }
 
 } // namespace vcl::x11

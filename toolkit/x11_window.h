@@ -7,6 +7,7 @@
 // (offscreen, Wayland), where the window system decides these itself.
 
 #include <QMargins>
+#include <functional>
 #include <optional>
 
 class QString;
@@ -27,6 +28,12 @@ void setNames(QWidget *window, const QString &caption, const QString &iconName);
 // pixels; asked of the window manager when the window has none yet, and
 // remembered. Nothing when no X11 window manager runs, or when the one that
 // runs does not answer within a tenth of a second (it is not asked again).
+// When the window manager does not answer, the frame it put round an
+// earlier window of the same kind (main, owned or tool window) is taken.
 std::optional<QMargins> frameExtents(QWidget *window);
+
+// Runs `framed` once, when the window manager has put its frame round the
+// mapped `window`: for a window placed before its frame was known.
+void whenFramed(QWidget *window, std::function<void()> framed);
 
 } // namespace vcl::x11
