@@ -136,6 +136,18 @@ poll 10 photo_shown "$town" || fail "the town window shows no photo"
 shot town-window "$town"
 town_frame="$(frame_of "$town")"
 
+# While the town window is up, a click where the main window still shows
+# (its frame's top and bottom rows, beside the town window's) leaves the
+# town window the active one.
+if [ "$wm" != none ]; then
+    read -r x y w h <<<"$main_frame"
+    for row in "$y" $((y + h - 1)); do
+        xdotool mousemove $((x + 30)) "$row" click 1
+        poll 1 active_is "$main" && fail "a click on the main window at row $row made it active under the town window"
+        active_is "$town" || fail "a click on the main window at row $row left the town window inactive"
+    done
+fi
+
 # Next photo: the photo area changes.
 step_photo "$town" next || fail "next photo did not change the photo"
 

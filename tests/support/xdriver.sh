@@ -125,6 +125,9 @@ centred_on() {
     [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ]
 }
 
+# Whether window $1 is the window manager's active window.
+active_is() { xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | grep -q "$(printf '0x%x' "$1")\(,\|\$\)"; }
+
 # Waits until window $1's ICCCM state is $2 (Normal or Iconic).
 wait_state() { poll 15 has_state "$1" "$2"; }
 has_state() { xprop -id "$1" WM_STATE 2>/dev/null | grep -q "window state: $2"; }
