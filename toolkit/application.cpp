@@ -134,7 +134,7 @@ void TApplication::Minimize()
 {
     for (const auto &form : forms_)
         if (form->isVisible() && !form->isMinimized())
-            form->showMinimized();
+            form->Minimize();
 }
 
 void TApplication::Restore()

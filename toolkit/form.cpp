@@ -181,11 +181,20 @@ int TForm::ShowModal()
     return mrCancel;
 }
 
+void TForm::Minimize()
+{
+    x11::setTitleBar(this, closeBox_, true);
+    showMinimized();
+}
+
 void TForm::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
+    // Back up, the window may no longer be minimised but by the program.
+    if (!isMinimized() && testAttribute(Qt::WA_WState_Created))
+        x11::setTitleBar(this, closeBox_);
     // Minimised from the window manager or restored from the taskbar: the
     // application's other windows follow, so a modal window never stays
     // behind alone, nor vanishes alone. The program's own changes are what

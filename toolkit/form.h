@@ -47,6 +47,9 @@ public:
     void Hide() { hide(); }
     void Close() { close(); }
     bool Visible() const { return isVisible(); }
+    // Minimises the form, which shows no minimise box (TApplication::Minimize
+    // takes every form along).
+    void Minimize();
 
     // Shows the form application-modal and returns once it is closed or
     // hidden (cancel).

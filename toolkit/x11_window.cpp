@@ -214,7 +214,7 @@ void setText(xcb_connection_t *c, xcb_window_t window, xcb_atom_t property, cons
 
 } // namespace
 
-void setTitleBar(QWidget *window, bool closeBox)
+void setTitleBar(QWidget *window, bool closeBox, bool minimisable)
 {
     xcb_connection_t *c = connection();
     if (!c)
@@ -227,7 +227,7 @@ void setTitleBar(QWidget *window, bool closeBox)
     constexpr quint32 DecorBorder = 2, DecorTitle = 8;
     const quint32 hints[5] = {
         HintFunctions | HintDecorations,
-        FuncMove | FuncMinimize | (closeBox ? FuncClose : 0),
+        FuncMove | (minimisable ? FuncMinimize : 0) | (closeBox ? FuncClose : 0),
         DecorBorder | DecorTitle,
         0,
         0,

@@ -16,9 +16,11 @@ class QWidget;
 namespace vcl::x11 {
 
 // The title bar carries the caption, no system menu and no minimise or
-// maximise box; a close box only with `closeBox`. Every window can be
-// minimised, since minimising the application takes all its windows along.
-void setTitleBar(QWidget *window, bool closeBox);
+// maximise box; a close box only with `closeBox`. Window managers that draw
+// a minimise box wherever minimising is allowed (KWin, xfwm4) are told it is
+// not; `minimisable` allows it for the moment the program minimises the
+// window itself, since some (icewm, KWin) refuse the request otherwise.
+void setTitleBar(QWidget *window, bool closeBox, bool minimisable = false);
 
 // The caption exactly as given, also when empty (Qt would put the program's
 // name there), and the text a taskbar shows for the window.
