@@ -221,6 +221,13 @@ void TForm::followWindowState()
 
 void TForm::closeEvent(QCloseEvent *event)
 {
+    // The window manager's close (Alt+F4, a window list) on a form without
+    // a close box is not offered to the visitor: the form's own buttons
+    // close it.
+    if (event->spontaneous() && !closeBox_) {
+        event->ignore();
+        return;
+    }
     event->accept();
     if (Application && Application->MainForm() == this)
         Application->Terminate();

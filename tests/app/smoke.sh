@@ -161,6 +161,17 @@ map_frame="$(frame_of "$map")"
 click_in "$map" 363 25
 wait_window "Карта" 0 || fail "map window did not close with OK"
 
+# The window manager's close (Alt+F4) on the windows without a close box
+# closes nothing: the town window stays, and so does the program.
+if [ "$wm" != none ]; then
+    for w in "$town" "$main"; do
+        xdotool windowactivate "$w" 2>/dev/null || true
+        xdotool key --clearmodifiers alt+F4
+        poll 1 not framed "$w" && fail "Alt+F4 closed window $(printf '0x%x' "$w")"
+        kill -0 "$pid" 2>/dev/null || fail "Alt+F4 ended the program"
+    done
+fi
+
 # Minimised from the window manager while the town window is up, either
 # window takes the whole program along; restored from the taskbar, it all
 # comes back. A taskbar minimises the main window, where the window manager
