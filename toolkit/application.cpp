@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QTranslator>
 #include <algorithm>
+#include <cstdio>
 
 namespace vcl {
 
@@ -91,6 +92,16 @@ void TApplication::Initialize()
     installQtRussian();
     // The main form's close ends the program, not the last window closed.
     QApplication::setQuitOnLastWindowClosed(false);
+    // Qt's Wayland platform draws title bars of its own, with every box,
+    // and the compositor places the windows; said once, so that whoever
+    // started the program knows why.
+    static bool told = false;
+    if (!told && QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        told = true;
+        std::fputs("orvento: running on Wayland without XWayland: the windows' title bars, boxes and places "
+                   "are the compositor's, not the brochure's\n",
+            stderr);
+    }
 }
 
 void TApplication::SetTitle(const std::string &title)

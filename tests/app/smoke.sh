@@ -231,4 +231,15 @@ code=0
 wait "$pid" || code=$?
 pid=
 [ "$code" = 0 ] || fail "exit code $code"
+
+# On Wayland itself, without XWayland, the compositor decides the title bars
+# and places: the program says so once on standard error, and runs.
+if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+    QT_QPA_PLATFORM=wayland "$binary" >"$log" 2>&1 &
+    pid=$!
+    said() { grep -q 'running on Wayland without XWayland' "$log"; }
+    poll 10 said || fail "on Wayland the program did not say that it runs without the window rules"
+    kill -0 "$pid" 2>/dev/null || fail "on Wayland the program ended"
+    [ "$(grep -c 'without XWayland' "$log")" = 1 ] || fail "on Wayland the program said it more than once"
+fi
 echo "smoke ($wm): main window, error box, town, photo step, map, minimise, second showings, exit: all as expected"
