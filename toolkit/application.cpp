@@ -13,6 +13,7 @@
 #include <QLibraryInfo>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScreen>
 #include <QTranslator>
 #include <algorithm>
 #include <cstdio>
@@ -83,6 +84,44 @@ void widenForCaption(QMessageBox &box)
     // Row and column spans of -1 reach the grid's far edges.
     grid->addItem(new QSpacerItem(needed, 0, QSizePolicy::Minimum, QSizePolicy::Fixed), grid->rowCount(), 0, 1, -1);
 }
+
+// Centres a message box's frame on its owner's (the desktop's free area
+// without one). The box sizes itself in its show event, after Qt has
+// centred it by its old size and without its frame: the event is handed
+// on first, and the box placed once its size is final, before it is mapped.
+class CentreWhenShown : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        auto *box = qobject_cast<QWidget *>(watched);
+        if (!box || event->type() != QEvent::Show)
+            return false;
+        box->removeEventFilter(this);
+        QCoreApplication::sendEvent(box, event);
+        centre(box);
+        return true;
+    }
+
+private:
+    static void centre(QWidget *box)
+    {
+        QRect area;
+        if (QWidget *owner = box->parentWidget(); owner && owner->isVisible())
+            area = x11::frameGeometry(owner->window());
+        else if (QScreen *screen = QGuiApplication::primaryScreen())
+            area = screen->availableGeometry();
+        else
+            return;
+        QPointer<QWidget> guard(box);
+        x11::centreFrame(box, area, [guard, area] {
+            if (guard && guard->isVisible())
+                x11::centreFrame(guard, area, {});
+        });
+    }
+};
 
 } // namespace
 
@@ -176,6 +215,8 @@ void TApplication::ShowException(const Exception &failure)
     box.setTextFormat(Qt::PlainText);
     x11::setNames(&box, box.windowTitle(), box.windowTitle());
     widenForCaption(box);
+    CentreWhenShown centring;
+    box.installEventFilter(&centring);
     box.exec();
     if (active && active->isVisible())
         active->activateWindow();

@@ -103,43 +103,31 @@ void TForm::tellWindowManager()
     x11::setNames(this, windowTitle(), Application ? toQt(Application->Title()) : windowTitle());
 }
 
-namespace {
-
-// The window with the frame the window manager puts around it.
-QRect frameGeometryOf(QWidget *window)
+// Where the form is centred: on the main window's frame or the desktop's
+// free area; nowhere for a designed position.
+std::optional<QRect> TForm::showingArea() const
 {
-    return window->geometry().marginsAdded(x11::frameExtents(window).value_or(QMargins()));
+    TForm *main = Application ? Application->MainForm() : nullptr;
+    if (position_ == TPosition::poMainFormCenter && main && main != this && main->isVisible() && !main->isMinimized())
+        return x11::frameGeometry(main);
+    if (position_ == TPosition::poDesigned)
+        return std::nullopt;
+    QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return std::nullopt;
+    return screen->availableGeometry();
 }
-
-} // namespace
 
 // Centres the frame, not just the client area, so a window comes back to
 // the same place on every showing whatever frame the window manager draws.
 void TForm::placeForShowing()
 {
-    QRect area;
-    TForm *main = Application ? Application->MainForm() : nullptr;
-    if (position_ == TPosition::poMainFormCenter && main && main != this && main->isVisible() && !main->isMinimized()) {
-        area = frameGeometryOf(main);
-    } else if (position_ != TPosition::poDesigned) {
-        QScreen *screen = QGuiApplication::primaryScreen();
-        if (!screen)
-            return;
-        area = screen->availableGeometry();
-    } else {
-        return;
-    }
-    const std::optional<QMargins> known = x11::frameExtents(this);
-    const QMargins frame = known.value_or(QMargins());
-    QRect mine = QRect(QPoint(0, 0), size()).marginsAdded(frame);
-    mine.moveCenter(area.center());
-    setGeometry(QRect(mine.topLeft() + QPoint(frame.left(), frame.top()), size()));
-    // A window manager that tells a frame only once it has drawn it: the
-    // place is corrected as soon as it has.
-    if (!known)
-        x11::whenFramed(this, [this] {
-            if (isVisible())
-                placeForShowing();
+    if (const std::optional<QRect> area = showingArea())
+        x11::centreFrame(this, *area, [this] {
+            if (!isVisible())
+                return;
+            if (const std::optional<QRect> now = showingArea())
+                x11::centreFrame(this, *now, {});
         });
 }
 

@@ -3,7 +3,9 @@
 #include "toolkit/graphics.h"
 #include "toolkit/object.h"
 
+#include <QRect>
 #include <QWidget>
+#include <optional>
 #include <string>
 
 class QEventLoop;
@@ -71,6 +73,7 @@ private:
     void applyWindowFlags();
     void tellWindowManager();
     void followWindowState();
+    std::optional<QRect> showingArea() const;
     void placeForShowing();
 
     std::string caption_;

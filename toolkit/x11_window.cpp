@@ -297,8 +297,10 @@ public:
             return false;
         Waiting framed = std::move(*it);
         waiting.erase(it);
-        // Run once Qt has handled the event, not inside its dispatch.
-        if (framed.window)
+        // Run once Qt has handled the event, not inside its dispatch; and
+        // only while the window is being shown, not when a frame changes
+        // later on (the visitor may have moved the window since).
+        if (framed.window && std::chrono::steady_clock::now() < framed.until)
             QMetaObject::invokeMethod(framed.window, std::move(framed.run), Qt::QueuedConnection);
         return false;
     }
@@ -306,6 +308,7 @@ public:
     struct Waiting {
         QPointer<QWidget> window;
         std::function<void()> run;
+        std::chrono::steady_clock::time_point until;
     };
     QHash<xcb_window_t, Waiting> waiting;
     xcb_atom_t frameAtom = XCB_ATOM_NONE;
@@ -313,6 +316,10 @@ public:
 
 } // namespace
 
+namespace {
+
+// Runs `framed` once, when the window manager has put its frame round the
+// mapped `window`.
 void whenFramed(QWidget *window, std::function<void()> framed)
 {
     xcb_connection_t *c = connection();
@@ -324,7 +331,26 @@ void whenFramed(QWidget *window, std::function<void()> framed)
         watch->frameAtom = atom(c, "_NET_FRAME_EXTENTS");
         qGuiApp->installNativeEventFilter(watch);
     }
-    watch->waiting.insert(xcb_window_t(window->winId()), FrameWatch::Waiting { window, std::move(framed) });
+    watch->waiting.insert(xcb_window_t(window->winId()),
+        FrameWatch::Waiting { window, std::move(framed), std::chrono::steady_clock::now() + std::chrono::seconds(2) });
+}
+
+} // namespace
+
+QRect frameGeometry(QWidget *window)
+{
+    return window->geometry().marginsAdded(frameExtents(window).value_or(QMargins()));
+}
+
+void centreFrame(QWidget *window, const QRect &area, std::function<void()> again)
+{
+    const std::optional<QMargins> known = frameExtents(window);
+    const QMargins frame = known.value_or(QMargins());
+    QRect framed = QRect(QPoint(0, 0), window->size()).marginsAdded(frame);
+    framed.moveCenter(area.center());
+    window->setGeometry(QRect(framed.topLeft() + QPoint(frame.left(), frame.top()), window->size()));
+    if (!known && again)
+        whenFramed(window, std::move(again));
 }
 
 } // namespace vcl::x11

@@ -7,6 +7,7 @@
 // (offscreen, Wayland), where the window system decides these itself.
 
 #include <QMargins>
+#include <QRect>
 #include <functional>
 #include <optional>
 
@@ -34,8 +35,14 @@ void setNames(QWidget *window, const QString &caption, const QString &iconName);
 // earlier window of the same kind (main, owned or tool window) is taken.
 std::optional<QMargins> frameExtents(QWidget *window);
 
-// Runs `framed` once, when the window manager has put its frame round the
-// mapped `window`: for a window placed before its frame was known.
-void whenFramed(QWidget *window, std::function<void()> framed);
+// The window with the frame the window manager puts round it; the window
+// alone where the frame is not known.
+QRect frameGeometry(QWidget *window);
+
+// Moves `window` so that its frame, not only its client area, is centred on
+// `area`. A window manager that tells a frame only once it has drawn it
+// leaves the window placed without one: `again` (if any) then runs once the
+// frame is drawn, within two seconds of the call, to centre it again.
+void centreFrame(QWidget *window, const QRect &area, std::function<void()> again);
 
 } // namespace vcl::x11
