@@ -34,7 +34,10 @@ shot() { # name window
     if [ -n "$shots" ]; then
         local x y w h
         read -r x y w h <<<"$(frame_of "$2")"
-        import -window root -crop "${w}x${h}+${x}+${y}" +repage "$shots/wm-$wm-$1.png" || true
+        # XWayland's root window has no picture: there the frame window.
+        import -window root -crop "${w}x${h}+${x}+${y}" +repage "$shots/wm-$wm-$1.png" 2>/dev/null \
+            || import -window "$(xwininfo -id "$2" -tree | sed -n 's/.*Parent window id: \(0x[0-9a-f]*\).*/\1/p')" \
+                "$shots/wm-$wm-$1.png" || true
     fi
 }
 
