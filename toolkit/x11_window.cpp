@@ -259,14 +259,17 @@ std::optional<QMargins> frameExtents(QWidget *window)
         return std::nullopt;
     const auto id = xcb_window_t(window->winId());
     const int kind = int(window->windowType());
+    // A frame drawn round a window is learnt for its kind; an answer for an
+    // unmapped one is not, as it was not drawn.
     std::optional<QMargins> extents = readFrameExtents(c, id);
-    if (extents)
+    if (extents) {
         knowledge().frames.insert(id, *extents);
-    else
-        extents = askFrameExtents(c, id);
-    if (extents)
         knowledge().framesOfKind.insert(kind, *extents);
-    else if (auto learnt = knowledge().framesOfKind.constFind(kind); learnt != knowledge().framesOfKind.constEnd())
+    } else {
+        extents = askFrameExtents(c, id);
+    }
+    if (auto learnt = knowledge().framesOfKind.constFind(kind);
+        !extents && learnt != knowledge().framesOfKind.constEnd())
         extents = *learnt;
     if (!extents)
         return std::nullopt;
