@@ -63,18 +63,30 @@ wm_env() { XDG_CONFIG_HOME="$1" XDG_CACHE_HOME="$1" XDG_DATA_HOME="$1" "${@:2}";
 
 # A headless Wayland compositor with XWayland: the X clients of the test
 # run on its X display. Its child (a placeholder that lives as long as the
-# compositor) writes the display and its authority file to the pipe.
+# compositor) writes the display and its authority file to the pipe, which
+# is open for both reading and writing here so that waiting for it cannot
+# block beyond the read's time limit when the compositor never starts. One
+# that ended at once is started again, up to three times.
 xsession_start_wayland() { # DIR FIFO
-    local dir="$1" fifo="$2" display auth
-    wm_env "$dir" mutter --headless --wayland --virtual-monitor 1280x1024 \
-        --wayland-display "orvento-$$" --sm-disable \
-        -- sh -c 'echo "$DISPLAY $XAUTHORITY" >"$0"; exec sleep infinity' "$fifo" >"$dir/wm.log" 2>&1 &
-    if ! read -r -t 30 display auth <"$fifo" || [ -z "$display" ]; then
-        echo "xsession: mutter (Wayland) did not start" >&2
+    local dir="$1" fifo="$2" display="" auth attempt compositor fd waited
+    exec {fd}<>"$fifo"
+    for attempt in 1 2 3; do
+        wm_env "$dir" mutter --headless --wayland --virtual-monitor 1280x1024 \
+            --wayland-display "orvento-$$-$attempt" --sm-disable \
+            -- sh -c 'echo "$DISPLAY $XAUTHORITY" >"$0"; exec sleep infinity' "$fifo" >"$dir/wm.log" 2>&1 &
+        compositor=$! waited=0
+        until read -r -t 1 -u "$fd" display auth; do
+            kill -0 "$compositor" 2>/dev/null || break
+            ((++waited < 30)) || break
+        done
+        [ -n "${display:-}" ] && break
+        echo "xsession: mutter (Wayland) did not start (attempt $attempt):" >&2
         cat "$dir/wm.log" >&2
-        return 1
-    fi
-    export DISPLAY="$display" XAUTHORITY="$auth" WAYLAND_DISPLAY="orvento-$$"
+        kill "$compositor" 2>/dev/null || true
+    done
+    exec {fd}<&-
+    [ -n "${display:-}" ] || return 1
+    export DISPLAY="$display" XAUTHORITY="$auth" WAYLAND_DISPLAY="orvento-$$-$attempt"
     poll 10 wm_manages || { echo "xsession: mutter (Wayland) does not manage its X display" >&2; return 1; }
 }
 
