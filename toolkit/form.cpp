@@ -180,7 +180,7 @@ void TForm::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
-    // Back up, the window may no longer be minimised but by the program.
+    // Up again: minimising is allowed only while the program asks for it.
     if (!isMinimized() && testAttribute(Qt::WA_WState_Created))
         x11::setTitleBar(this, closeBox_);
     // Minimised from the window manager or restored from the taskbar: the

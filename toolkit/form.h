@@ -23,9 +23,10 @@ enum TModalResult { mrNone = 0, mrOk = 1, mrCancel = 2 };
 
 // A top-level window whose size is its client area. Closing the main form
 // ends the program; closing any other form only hides it. The window
-// manager's close request is refused on a form without a close box. A form other than
-// the main one belongs to it: window managers keep it above the main form
-// and off the taskbar. Minimising any form minimises the application.
+// manager's close request is refused on a form without a close box. A form
+// other than the main one belongs to it: window managers keep it above the
+// main form and off the taskbar. Minimising any form minimises the
+// application.
 class TForm : public QWidget, public TObject {
     Q_OBJECT
 public:

@@ -317,10 +317,6 @@ public:
     xcb_atom_t frameAtom = XCB_ATOM_NONE;
 };
 
-} // namespace
-
-namespace {
-
 // Runs `framed` once, when the window manager has put its frame round the
 // mapped `window`.
 void whenFramed(QWidget *window, std::function<void()> framed)
