@@ -5,8 +5,10 @@
 # On the way it checks what a window manager sees: the window class, the
 # captions and taskbar text, the title-bar hints, the places of the windows
 # over two showings (centred counting the frame), and the error box of a
-# missing description. Under a window manager (ORVENTO_WM=openbox or icewm)
-# it also minimises and restores, with and without a modal window up.
+# missing description. Under a window manager (ORVENTO_WM, see xsession.sh)
+# it also checks that the town window stays the active one while it is up,
+# that the window manager's close does not close the windows without a close
+# box, and minimises and restores, with and without a modal window up.
 # usage: smoke.sh BINARY DATA_DIR [SCREENSHOT_DIR]
 set -euo pipefail
 binary="$1"
@@ -249,4 +251,4 @@ if [ -n "${WAYLAND_DISPLAY:-}" ]; then
     kill -0 "$pid" 2>/dev/null || fail "on Wayland the program ended"
     [ "$(grep -c 'without XWayland' "$log")" = 1 ] || fail "on Wayland the program said it more than once"
 fi
-echo "smoke ($wm): main window, error box, town, photo step, map, minimise, second showings, exit: all as expected"
+echo "smoke ($wm): main window, error box, town, modality, close request, photo step, map, minimise, second showings, exit: all as expected"
