@@ -68,13 +68,16 @@ keep() { # file name
 # window and prints its id.
 open_from_main() { # what x y
     click_in "$main" "$2" "$3"
+    local window
     if [ "$1" = map ]; then
         wait_window "Карта" 1 || fail "map window did not open"
-        xdotool search --onlyvisible --name '^Карта$' | head -1
+        window="$(xdotool search --onlyvisible --name '^Карта$' | head -1)"
     else
         wait_size 719 464 1 || fail "town window did not open"
-        window_of_size 719 464
+        window="$(window_of_size 719 464)"
     fi
+    wait_in_place "$window" "$(frame_of "$main")" || fail "the $1 window is not up in its place"
+    echo "$window"
 }
 
 # Shows window $1 twice from the main window, closing it the first time
@@ -103,7 +106,7 @@ closed_by_its_button() { # what crop x y
 cd "$data"
 "$binary" >"$log" 2>&1 &
 pid=$!
-main="$(main_window)" || fail "main window did not appear"
+main="$(main_window_in_place)" || fail "main window did not appear in its place"
 
 opener=("${map_button[@]}")
 map="$(closed_by_its_button map "$ok_crop" "${ok_centre[@]}")"

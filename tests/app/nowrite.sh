@@ -59,7 +59,7 @@ session() {
     program="$(program_pid "$pid" "$(basename "$binary")")" || fail "the brochure did not start"
 
     local main
-    main="$(main_window)" || fail "main window did not appear"
+    main="$(main_window_in_place)" || fail "main window did not appear in its place"
     local tag
     for tag in $(seq 1 $((${#markers[@]} - 1))); do
         read -r x y <<<"${markers[$tag]}"
@@ -67,7 +67,7 @@ session() {
         wait_size 719 464 1 || fail "town $tag: town window did not open"
         local town
         town="$(window_of_size 719 464)"
-        wait_framed "$town" || fail "town $tag: town window is not up"
+        wait_in_place "$town" "$(frame_of "$main")" || fail "town $tag: town window is not up in its place"
         no_error_box "town $tag"
         # Next, next, previous, each step where the town has the photo for it.
         if ((photos[tag] > 1)); then
@@ -83,7 +83,7 @@ session() {
             wait_window "Карта" 1 || fail "map window did not open"
             local map
             map="$(window_named Карта)"
-            wait_framed "$map" || fail "map window is not up"
+            wait_in_place "$map" "$(frame_of "$main")" || fail "map window is not up in its place"
             click_in "$map" 363 25
             wait_window "Карта" 0 || fail "map window did not close"
         fi

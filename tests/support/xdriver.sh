@@ -125,6 +125,20 @@ centred_on() {
     [ "${dx#-}" -le 2 ] && [ "${dy#-}" -le 2 ]
 }
 
+# Waits until window $1 is up where it stays: framed and centred on
+# rectangle $2 (a window manager that tells the frame only once it has
+# framed the window sees it moved into place just after).
+wait_in_place() { wait_framed "$1" && poll 5 frame_centred_on "$1" "$2"; }
+
+# Waits for the brochure's main window to be up in its place on the desktop
+# and prints its id.
+main_window_in_place() {
+    local id
+    id="$(main_window)" || return 1
+    wait_in_place "$id" "$(work_area)" || return 1
+    echo "$id"
+}
+
 # Whether window $1 is the window manager's active window.
 active_is() { xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | grep -q "$(printf '0x%x' "$1")\(,\|\$\)"; }
 
