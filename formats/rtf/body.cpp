@@ -150,6 +150,15 @@ bool BodyDestination::documentWord(GroupState &group, Word word, std::optional<i
     case Word::Ansi:
         tables_.codePage = &vcl::CodePage::windows1252();
         return true;
+    case Word::Mac:
+        tables_.codePage = &supportedCodePage(10000);
+        return true;
+    case Word::Pc:
+        tables_.codePage = &supportedCodePage(437);
+        return true;
+    case Word::Pca:
+        tables_.codePage = &supportedCodePage(850);
+        return true;
     case Word::AnsiCodePage:
         if (param)
             tables_.codePage = &supportedCodePage(*param);

@@ -42,6 +42,9 @@ enum class Word {
     // The document's code page and default font
     DefaultFont,
     Ansi,
+    Mac,
+    Pc,
+    Pca,
     AnsiCodePage,
     // Font-table and colour-table entries
     FontCharset,
