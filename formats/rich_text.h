@@ -20,6 +20,7 @@ struct CharFormat {
     bool strike = false;
     std::optional<int> sizeHalfPoints; // \fsN
     std::optional<std::string> fontFamily; // from the font table
+    std::optional<std::string> fontAlternate; // the entry's \falt, for a family the machine lacks
     std::optional<std::uint32_t> color; // 0xRRGGBB, \cfN
     std::optional<std::uint32_t> background; // 0xRRGGBB, \highlightN / \cbN
     bool operator==(const CharFormat &) const = default;

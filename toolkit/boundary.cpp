@@ -1,7 +1,7 @@
 #include "toolkit/boundary.h"
 
-#include "toolkit/application.h"
 #include "rtl/exceptions.h"
+#include "toolkit/application.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

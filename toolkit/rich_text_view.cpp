@@ -1,6 +1,7 @@
 #include "toolkit/rich_text_view.h"
 
 #include "formats/rich_text.h"
+#include "toolkit/font_families.h"
 #include "toolkit/graphics.h"
 
 #include <QColor>
@@ -116,10 +117,10 @@ private:
     struct Less {
         bool operator()(const formats::CharFormat &a, const formats::CharFormat &b) const
         {
-            return std::tie(
-                       a.bold, a.italic, a.underline, a.strike, a.sizeHalfPoints, a.fontFamily, a.color, a.background)
-                < std::tie(
-                    b.bold, b.italic, b.underline, b.strike, b.sizeHalfPoints, b.fontFamily, b.color, b.background);
+            return std::tie(a.bold, a.italic, a.underline, a.strike, a.sizeHalfPoints, a.fontFamily, a.fontAlternate,
+                       a.color, a.background)
+                < std::tie(b.bold, b.italic, b.underline, b.strike, b.sizeHalfPoints, b.fontFamily, b.fontAlternate,
+                    b.color, b.background);
         }
     };
     using FontKey = std::tuple<std::string, int, bool, bool>; // family, pixel size, bold, italic
@@ -142,6 +143,8 @@ private:
     {
         if (run.fontFamily && !admit(families_, *run.fontFamily, kMaxFontFamilies))
             run.fontFamily.reset();
+        if (!run.fontFamily)
+            run.fontAlternate.reset();
         if (run.sizeHalfPoints && !admit(sizes_, pixelsOf(*run.sizeHalfPoints), kMaxFontSizes))
             run.sizeHalfPoints.reset();
         if ((run.fontFamily || run.sizeHalfPoints)
@@ -150,26 +153,39 @@ private:
                     run.italic },
                 kMaxFonts)) {
             run.fontFamily.reset();
+            run.fontAlternate.reset();
             run.sizeHalfPoints.reset();
         }
         return run;
     }
 
+    // The families a run asks for. A name the desktop resolves, itself or
+    // by the face its font configuration substitutes (the metric-compatible
+    // faces of the common Windows fonts), is shown in that face alone, so
+    // that no family after it is taken first. Cyrillic files name fonts as
+    // Windows lists them for that script ("Arial CYR"), which Windows shows
+    // in the plain family; the entry's \falt serves where the name finds
+    // nothing; a name nothing matches shows in the box's font.
+    QStringList familiesOf(const formats::CharFormat &run) const
+    {
+        const QString name = QString::fromStdString(*run.fontFamily);
+        QStringList names { name };
+        if (name.endsWith(QLatin1String(" CYR")))
+            names.append(name.chopped(4));
+        if (run.fontAlternate)
+            names.append(QString::fromStdString(*run.fontAlternate));
+        for (const QString &candidate : names)
+            if (const std::optional<QString> family = FontFamilies::resolve(candidate))
+                return { *family };
+        names.append(boxFont_.families().value(0, boxFont_.family()));
+        return names;
+    }
+
     QTextCharFormat make(const formats::CharFormat &run)
     {
-        const std::optional<std::string> &family = run.fontFamily;
         QFont font = boxFont_;
-        if (family) {
-            // Cyrillic files name fonts as Windows lists them for that script
-            // ("Arial CYR"); Windows shows those in the plain family, and a
-            // family this machine lacks falls back to the box's own.
-            const QString name = QString::fromStdString(*family);
-            QStringList families { name };
-            if (name.endsWith(QLatin1String(" CYR")))
-                families.append(name.chopped(4));
-            families.append(boxFont_.families().value(0, boxFont_.family()));
-            font.setFamilies(families);
-        }
+        if (run.fontFamily)
+            font.setFamilies(familiesOf(run));
         if (run.sizeHalfPoints)
             font.setPixelSize(pixelsOf(*run.sizeHalfPoints));
         if (run.bold)

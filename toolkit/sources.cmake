@@ -3,6 +3,7 @@
 set(orvento_toolkit_sources
     toolkit_setup.cpp
     rich_text_view.cpp
+    font_families.cpp
     graphics.cpp
     control.cpp
     boundary.cpp

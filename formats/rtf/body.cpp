@@ -169,6 +169,11 @@ bool BodyDestination::documentWord(GroupState &group, Word word, std::optional<i
     case Word::ColorTable:
         parser_.enter(group, DestinationId::ColorTable);
         return true;
+    case Word::FieldResult:
+        return true; // a field's result is the body's text
+    case Word::FontAlternate:
+        parser_.enter(group, DestinationId::Skipped); // only a font table's entry has one
+        return true;
     default:
         return false; // a table entry's word: nothing in the body
     }

@@ -56,6 +56,8 @@ const std::unordered_map<std::string_view, WordInfo> &words()
             { "fi", { Word::FirstIndent } },
             { "sb", { Word::SpaceBefore } },
             { "sa", { Word::SpaceAfter } },
+            { "falt", { Word::FontAlternate } },
+            { "fldrslt", { Word::FieldResult } },
             { "u", { Word::Unicode } },
             { "uc", { Word::UnicodeSkip } },
             { "deff", { Word::DefaultFont } },
@@ -92,6 +94,11 @@ const std::unordered_map<std::string_view, WordInfo> &words()
 }
 
 } // namespace
+
+bool readsStarred(Word word)
+{
+    return word == Word::FontAlternate || word == Word::FieldResult;
+}
 
 std::optional<WordInfo> findWord(std::string_view name)
 {

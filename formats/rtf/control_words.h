@@ -49,6 +49,7 @@ enum class Word {
     // Font-table and colour-table entries
     FontCharset,
     FontCodePage,
+    FontAlternate,
     Red,
     Green,
     Blue,
@@ -56,12 +57,17 @@ enum class Word {
     FontTable,
     ColorTable,
     SkipDestination,
+    FieldResult,
 };
 
 struct WordInfo {
     Word word;
     char32_t character = 0; // for Word::Char
 };
+
+// Whether a destination written as ignorable ({\*\word ...}) is one the
+// reader reads all the same; every other such group is skipped.
+bool readsStarred(Word word);
 
 // Nothing for a word the reader does not know.
 std::optional<WordInfo> findWord(std::string_view name);

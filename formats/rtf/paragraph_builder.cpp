@@ -16,7 +16,8 @@ void ParagraphBuilder::plainText(const GroupState &group, std::string_view text)
 
 std::string &ParagraphBuilder::startRun()
 {
-    budget_.charge(sizeof(TextRun) + (format_.fontFamily ? format_.fontFamily->size() : 0));
+    budget_.charge(sizeof(TextRun) + (format_.fontFamily ? format_.fontFamily->size() : 0)
+        + (format_.fontAlternate ? format_.fontAlternate->size() : 0));
     if (++runs_ > kMaxRtfRuns)
         budget_.failed = true;
     paragraph_.runs.push_back(TextRun { {}, format_ });
@@ -41,6 +42,8 @@ void ParagraphBuilder::takeFormat(const GroupState &group)
         if (const auto font = tables_.fonts.find(*fontIndex); font != tables_.fonts.end()) {
             if (!font->second.name.empty())
                 f.fontFamily = font->second.name;
+            if (f.fontFamily && !font->second.alternate.empty())
+                f.fontAlternate = font->second.alternate;
             if (font->second.codePage)
                 codePage_ = font->second.codePage;
         }

@@ -47,6 +47,7 @@ struct GroupState {
     int spaceAfter = 0;
 
     int unicodeSkip = 1;
+    bool fontAlternate = false; // in a font entry's {\*\falt ...}
 
     void resetCharacter()
     {
@@ -65,6 +66,7 @@ struct GroupState {
 
 struct FontEntry {
     std::string name;
+    std::string alternate; // \falt: the family to show where the name finds none
     const vcl::CodePage *codePage = nullptr; // unset: the document's
 };
 

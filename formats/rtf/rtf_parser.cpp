@@ -24,11 +24,13 @@ std::optional<RichDocument> Parser::read()
             return finish();
         case Token::OpenGroup:
             pendingSkip_ = 0;
+            starPending_ = false;
             if (!openGroup())
                 return std::nullopt;
             break;
         case Token::CloseGroup:
             pendingSkip_ = 0;
+            starPending_ = false;
             if (!closeGroup())
                 return finish();
             break;
@@ -49,6 +51,10 @@ std::optional<RichDocument> Parser::read()
 
 void Parser::token(const Token &t)
 {
+    if (starPending_ && t.kind != Token::Word) {
+        starPending_ = false;
+        enter(top(), DestinationId::Skipped);
+    }
     switch (t.kind) {
     case Token::Word:
         controlWord(t.name, t.param);
@@ -110,6 +116,13 @@ void Parser::enter(GroupState &group, DestinationId destination)
 void Parser::controlWord(std::string_view name, std::optional<int> param)
 {
     const std::optional<WordInfo> info = findWord(name);
+    if (starPending_) {
+        starPending_ = false;
+        if (!info || !readsStarred(info->word)) {
+            enter(top(), DestinationId::Skipped);
+            return;
+        }
+    }
     if (!info)
         return;
     if (info->word == Word::SkipDestination)
@@ -122,9 +135,10 @@ void Parser::controlSymbol(std::uint8_t c)
 {
     switch (c) {
     case '*':
-        // An ignorable destination: none that we show is written this way.
-        enter(top(), DestinationId::Skipped);
-        break;
+        // An ignorable destination: the word after it says whether it is
+        // one the reader reads.
+        starPending_ = true;
+        return;
     case '{':
     case '}':
     case '\\':

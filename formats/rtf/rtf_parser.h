@@ -75,6 +75,7 @@ private:
     Lexer lexer_;
     std::vector<GroupState> stack_;
     int pendingSkip_ = 0; // fallback characters still to drop after \uN
+    bool starPending_ = false; // a \* waits for the word that names its destination
     vcl::Utf16Joiner utf16_; // joins the halves of a \uN pair
     Budget budget_;
     DocumentTables tables_;

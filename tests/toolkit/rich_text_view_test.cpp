@@ -2,6 +2,8 @@
 #include "tests/formats/rich_text_test_support.h"
 #include "toolkit/rich_text_view.h"
 
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
@@ -26,6 +28,14 @@ QFont boxFont()
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     return font;
+}
+
+// The face a common Windows font shows in: itself where the machine has it,
+// else the metric-compatible face the font configuration substitutes.
+QString shownFamily(const char *name, const char *substitute)
+{
+    const QString family = QString::fromLatin1(name);
+    return QFontDatabase::hasFamily(family) ? family : QString::fromLatin1(substitute);
 }
 
 std::vector<QTextFragment> fragmentsOf(const QTextBlock &block)
@@ -108,8 +118,7 @@ TEST(RichTextView, ReplacesTheDocumentWithParagraphsAndRuns)
     EXPECT_TRUE(x.fontStrikeOut());
     // 10 points at 96 dpi.
     EXPECT_EQ(x.intProperty(QTextFormat::FontPixelSize), 13);
-    EXPECT_EQ(
-        x.fontFamilies().toStringList(), (QStringList { QStringLiteral("Courier New"), QStringLiteral("Tahoma") }));
+    EXPECT_EQ(QFontInfo(x.font()).family(), shownFamily("Courier New", "Liberation Mono"));
     EXPECT_EQ(x.foreground().color(), QColor(255, 0, 0));
     EXPECT_EQ(x.background().color(), QColor(0, 0, 128));
 }
@@ -137,8 +146,7 @@ TEST(RichTextView, ShowsALoadedWordPadFileInTheBoxColours)
     const auto fragments = fragmentsOf(doc.begin());
     ASSERT_EQ(fragments.size(), 5u);
     EXPECT_EQ(fragments[0].charFormat().foreground().color(), kBoxColor);
-    EXPECT_EQ(fragments[0].charFormat().fontFamilies().toStringList(),
-        (QStringList { QStringLiteral("Arial CYR"), QStringLiteral("Arial"), QStringLiteral("Tahoma") }));
+    EXPECT_EQ(QFontInfo(fragments[0].charFormat().font()).family(), shownFamily("Arial", "Liberation Sans"));
     EXPECT_EQ(fragments[1].text(), QStringLiteral("город"));
     EXPECT_EQ(fragments[1].charFormat().fontWeight(), QFont::Bold);
     EXPECT_EQ(fragments[3].charFormat().foreground().color(), QColor(255, 0, 0));
@@ -330,3 +338,37 @@ TEST(RichTextView, ParagraphOfManyRunsIsCutBetweenRuns)
 }
 
 } // namespace
+
+// A run's family as the desktop resolves it: the common Windows fonts in the
+// metric-compatible faces the font configuration substitutes (the family
+// itself where the machine has it), the entry's alternative where the name
+// finds nothing, the box's font where nothing matches.
+TEST(RichTextView, FontsResolveAsTheDesktopResolvesThem)
+{
+    const QString boxShown = QFontInfo(boxFont()).family();
+    const struct {
+        formats::CharFormat format;
+        QString shown;
+    } cases[] = {
+        { Fmt().family("Times New Roman"), shownFamily("Times New Roman", "Liberation Serif") },
+        { Fmt().family("Arial"), shownFamily("Arial", "Liberation Sans") },
+        { Fmt().family("Courier New"), shownFamily("Courier New", "Liberation Mono") },
+        { Fmt().family("Arial CYR"), shownFamily("Arial", "Liberation Sans") },
+        { Fmt().family("Liberation Serif").alternate("Times New Roman"), QStringLiteral("Liberation Serif") },
+        { Fmt().family("Izhitsa").alternate("Courier New"), shownFamily("Courier New", "Liberation Mono") },
+        { Fmt().family("Izhitsa"), boxShown },
+        { Fmt(), boxShown },
+    };
+    formats::RichDocument content;
+    for (const auto &c : cases)
+        content.paragraphs.push_back(paragraph({ { "Текст", c.format } }));
+    QTextDocument doc;
+    vcl::renderRichDocument(doc, content, boxFont(), kBoxColor);
+    QTextBlock block = doc.begin();
+    for (const auto &c : cases) {
+        ASSERT_TRUE(block.isValid());
+        SCOPED_TRACE(c.format.fontFamily.value_or("(none)"));
+        EXPECT_EQ(QFontInfo(fragmentsOf(block).front().charFormat().font()).family(), c.shown);
+        block = block.next();
+    }
+}
