@@ -18,6 +18,7 @@ set(orvento_formats_sources
     rtf/body.cpp
     rtf/font_table.cpp
     rtf/color_table.cpp
+    rtf/numbering.cpp
     rtf/paragraph_builder.cpp
     plain_text_reader.cpp
     metafile/metafile_reader.cpp

@@ -13,7 +13,9 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextOption>
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
@@ -40,13 +42,52 @@ QColor rgb(std::uint32_t value)
 struct BlockLayout {
     formats::Alignment alignment = formats::Alignment::Left;
     int left = 0, right = 0, first = 0, before = 0, after = 0;
+    std::vector<formats::TabStop> tabs;
+    int lineSpacing = 0;
+    bool lineMultiple = false;
     auto operator<=>(const BlockLayout &) const = default;
 };
 
 BlockLayout layoutOf(const formats::Paragraph &paragraph)
 {
     return { paragraph.alignment, paragraph.leftIndentTwips, paragraph.rightIndentTwips, paragraph.firstIndentTwips,
-        paragraph.spaceBeforeTwips, paragraph.spaceAfterTwips };
+        paragraph.spaceBeforeTwips, paragraph.spaceAfterTwips, paragraph.tabs, paragraph.lineSpacingTwips,
+        paragraph.lineSpacingMultiple };
+}
+
+// A paragraph's tab stops as the box's layout takes them: from where the
+// paragraph's first line starts, where the document measures them from the
+// text's left edge (tabs are met on a first line: a list's, a price list's).
+// A hanging indent is a stop of its own, so that the text after a list's
+// number starts at the indent.
+QList<QTextOption::Tab> tabsOf(const BlockLayout &layout)
+{
+    QList<QTextOption::Tab> tabs;
+    const int start = layout.left + layout.first;
+    if (layout.first < 0)
+        tabs.append(QTextOption::Tab(twipsToPixels(-layout.first), QTextOption::LeftTab));
+    for (const formats::TabStop &stop : layout.tabs) {
+        const qreal at = twipsToPixels(stop.positionTwips - start);
+        if (at <= 0)
+            continue;
+        switch (stop.kind) {
+        case formats::TabKind::Left:
+            tabs.append(QTextOption::Tab(at, QTextOption::LeftTab));
+            break;
+        case formats::TabKind::Center:
+            tabs.append(QTextOption::Tab(at, QTextOption::CenterTab));
+            break;
+        case formats::TabKind::Right:
+            tabs.append(QTextOption::Tab(at, QTextOption::RightTab));
+            break;
+        case formats::TabKind::Decimal:
+            // Russian amounts part their decimals with a comma.
+            tabs.append(QTextOption::Tab(at, QTextOption::DelimiterTab, QLatin1Char(',')));
+            break;
+        }
+    }
+    std::sort(tabs.begin(), tabs.end(), [](const auto &a, const auto &b) { return a.position < b.position; });
+    return tabs;
 }
 
 QTextBlockFormat blockFormat(const BlockLayout &layout)
@@ -71,6 +112,14 @@ QTextBlockFormat blockFormat(const BlockLayout &layout)
     format.setTextIndent(twipsToPixels(layout.first));
     format.setTopMargin(twipsToPixels(layout.before));
     format.setBottomMargin(twipsToPixels(layout.after));
+    if (!layout.tabs.empty() || layout.first < 0)
+        format.setTabPositions(tabsOf(layout));
+    if (layout.lineMultiple && layout.lineSpacing != 0)
+        format.setLineHeight(std::abs(layout.lineSpacing) * 100.0 / 240, QTextBlockFormat::ProportionalHeight);
+    else if (layout.lineSpacing > 0)
+        format.setLineHeight(twipsToPixels(layout.lineSpacing), QTextBlockFormat::MinimumHeight);
+    else if (layout.lineSpacing < 0)
+        format.setLineHeight(twipsToPixels(-layout.lineSpacing), QTextBlockFormat::FixedHeight);
     return format;
 }
 
@@ -118,9 +167,9 @@ private:
         bool operator()(const formats::CharFormat &a, const formats::CharFormat &b) const
         {
             return std::tie(a.bold, a.italic, a.underline, a.strike, a.sizeHalfPoints, a.fontFamily, a.fontAlternate,
-                       a.color, a.background)
+                       a.color, a.background, a.position, a.raiseHalfPoints, a.caps, a.smallCaps)
                 < std::tie(b.bold, b.italic, b.underline, b.strike, b.sizeHalfPoints, b.fontFamily, b.fontAlternate,
-                    b.color, b.background);
+                    b.color, b.background, b.position, b.raiseHalfPoints, b.caps, b.smallCaps);
         }
     };
     using FontKey = std::tuple<std::string, int, bool, bool>; // family, pixel size, bold, italic
@@ -196,6 +245,10 @@ private:
             font.setUnderline(true);
         if (run.strike)
             font.setStrikeOut(true);
+        if (run.caps)
+            font.setCapitalization(QFont::AllUppercase);
+        else if (run.smallCaps)
+            font.setCapitalization(QFont::SmallCaps);
 
         QTextCharFormat format;
         format.setFont(font);
@@ -205,6 +258,17 @@ private:
             format.setTextOutline(weakBoldOutline(color));
         if (run.background)
             format.setBackground(rgb(*run.background));
+        if (run.position == formats::VerticalPosition::Super)
+            format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+        else if (run.position == formats::VerticalPosition::Sub)
+            format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+        if (run.raiseHalfPoints != 0) {
+            // \upN moves the baseline by N half-points; the box moves it by
+            // a share of the font's height.
+            const qreal size = run.sizeHalfPoints ? *run.sizeHalfPoints : boxFont_.pixelSize() * 1.5;
+            if (size > 0)
+                format.setBaselineOffset(std::clamp(run.raiseHalfPoints * 100.0 / size, -100.0, 100.0));
+        }
         return format;
     }
 
@@ -347,6 +411,11 @@ void renderRichDocument(QTextDocument &doc, const formats::RichDocument &content
     edit.setBlockFormat(QTextBlockFormat());
     edit.setBlockCharFormat(QTextCharFormat());
 
+    // The default tab step is the document's (half an inch unless it says).
+    QTextOption option = doc.defaultTextOption();
+    option.setTabStopDistance(twipsToPixels(content.defaultTabTwips));
+    doc.setDefaultTextOption(option);
+
     CharFormats formats(boxFont, boxColor);
     BlockFormats blocks;
     // An empty paragraph keeps the box's font, so its line has the box's
@@ -376,6 +445,16 @@ void renderRichDocument(QTextDocument &doc, const formats::RichDocument &content
         }
         std::size_t left = length;
         qsizetype used = 0; // units in the current piece
+        // A list item's number or bullet, and the tab to the item's text.
+        for (const formats::TextRun &run : paragraph.marker) {
+            const QString text = runText(run.text);
+            out.text(text, formats.of(run.format));
+            used += text.size();
+        }
+        if (!paragraph.marker.empty()) {
+            out.text(u"\t", formats.of(paragraph.marker.back().format));
+            ++used;
+        }
         std::size_t runs = 0; // runs begun in the current piece
         for (std::size_t r = 0; r < paragraph.runs.size(); ++r) {
             const formats::TextRun &run = paragraph.runs[r];

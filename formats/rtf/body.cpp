@@ -97,6 +97,27 @@ bool BodyDestination::characterWord(GroupState &group, Word word, std::optional<
         if (const auto color = colorAt(param))
             group.background = *color;
         return true;
+    case Word::Super:
+        group.position = on ? VerticalPosition::Super : VerticalPosition::Baseline;
+        return true;
+    case Word::Sub:
+        group.position = on ? VerticalPosition::Sub : VerticalPosition::Baseline;
+        return true;
+    case Word::NoSuperSub:
+        group.position = VerticalPosition::Baseline;
+        return true;
+    case Word::Up:
+    case Word::Down: {
+        const int by = std::clamp(param.value_or(6), 0, kMaxRaiseHalfPoints);
+        group.raiseHalfPoints = word == Word::Up ? by : -by;
+        return true;
+    }
+    case Word::Caps:
+        group.caps = on;
+        return true;
+    case Word::SmallCaps:
+        group.smallCaps = on;
+        return true;
     default:
         return false;
     }
@@ -135,6 +156,32 @@ bool BodyDestination::paragraphWord(GroupState &group, Word word, std::optional<
     case Word::SpaceAfter:
         group.spaceAfter = clampIndent(param, 0);
         return true;
+    case Word::TabCenter:
+        group.nextTabKind = TabKind::Center;
+        return true;
+    case Word::TabRight:
+        group.nextTabKind = TabKind::Right;
+        return true;
+    case Word::TabDecimal:
+        group.nextTabKind = TabKind::Decimal;
+        return true;
+    case Word::TabPosition:
+        if (param && group.tabCount < kMaxTabStops)
+            group.tabs[group.tabCount++] = { clampIndent(param, 0), group.nextTabKind };
+        group.nextTabKind = TabKind::Left;
+        return true;
+    case Word::LineSpacing:
+        group.lineSpacing = clampIndent(param, -kMaxIndentTwips);
+        return true;
+    case Word::LineMultiple:
+        group.lineMultiple = param.value_or(1) != 0;
+        return true;
+    case Word::ListLevel:
+        group.listLevel = std::clamp(param.value_or(0), 0, 8);
+        return true;
+    case Word::ListOverride:
+        group.list = std::max(param.value_or(0), 0);
+        return true;
     default:
         return false;
     }
@@ -171,6 +218,17 @@ bool BodyDestination::documentWord(GroupState &group, Word word, std::optional<i
         return true;
     case Word::FieldResult:
         return true; // a field's result is the body's text
+    case Word::DefaultTab:
+        if (param && *param > 0)
+            builder_.setDefaultTab(std::min(*param, kMaxIndentTwips));
+        return true;
+    case Word::ListText:
+        group.listText = true;
+        builder_.listText();
+        return true;
+    case Word::Numbering:
+        parser_.enter(group, DestinationId::Numbering);
+        return true;
     case Word::FontAlternate:
         parser_.enter(group, DestinationId::Skipped); // only a font table's entry has one
         return true;

@@ -57,6 +57,36 @@ const std::unordered_map<std::string_view, WordInfo> &words()
             { "sb", { Word::SpaceBefore } },
             { "sa", { Word::SpaceAfter } },
             { "falt", { Word::FontAlternate } },
+            { "super", { Word::Super } },
+            { "sub", { Word::Sub } },
+            { "nosupersub", { Word::NoSuperSub } },
+            { "up", { Word::Up } },
+            { "dn", { Word::Down } },
+            { "caps", { Word::Caps } },
+            { "scaps", { Word::SmallCaps } },
+            { "tqc", { Word::TabCenter } },
+            { "tqr", { Word::TabRight } },
+            { "tqdec", { Word::TabDecimal } },
+            { "tx", { Word::TabPosition } },
+            { "sl", { Word::LineSpacing } },
+            { "slmult", { Word::LineMultiple } },
+            { "ilvl", { Word::ListLevel } },
+            { "ls", { Word::ListOverride } },
+            { "deftab", { Word::DefaultTab } },
+            { "listtext", { Word::ListText } },
+            { "pntext", { Word::ListText } },
+            { "pn", { Word::Numbering } },
+            { "pnlvlblt", { Word::NumberingBullet } },
+            { "pnlvlbody", { Word::NumberingBody } },
+            { "pnlvl", { Word::NumberingLevel } },
+            { "pndec", { Word::NumberDecimal } },
+            { "pnucltr", { Word::NumberUpperLetter } },
+            { "pnlcltr", { Word::NumberLowerLetter } },
+            { "pnucrm", { Word::NumberUpperRoman } },
+            { "pnlcrm", { Word::NumberLowerRoman } },
+            { "pnstart", { Word::NumberStart } },
+            { "pntxtb", { Word::NumberTextBefore } },
+            { "pntxta", { Word::NumberTextAfter } },
             { "fldrslt", { Word::FieldResult } },
             { "u", { Word::Unicode } },
             { "uc", { Word::UnicodeSkip } },
@@ -97,7 +127,7 @@ const std::unordered_map<std::string_view, WordInfo> &words()
 
 bool readsStarred(Word word)
 {
-    return word == Word::FontAlternate || word == Word::FieldResult;
+    return word == Word::FontAlternate || word == Word::FieldResult || word == Word::Numbering;
 }
 
 std::optional<WordInfo> findWord(std::string_view name)

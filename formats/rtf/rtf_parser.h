@@ -9,6 +9,7 @@
 #include "formats/rtf/color_table.h"
 #include "formats/rtf/font_table.h"
 #include "formats/rtf/lexer.h"
+#include "formats/rtf/numbering.h"
 #include "formats/rtf/paragraph_builder.h"
 #include "formats/rtf/reader_state.h"
 #include "rtl/text_codec.h"
@@ -45,6 +46,8 @@ private:
             return f(fontTable_);
         case DestinationId::ColorTable:
             return f(colorTable_);
+        case DestinationId::Numbering:
+            return f(numbering_);
         case DestinationId::Skipped:
             return f(skipped_);
         case DestinationId::Body:
@@ -84,6 +87,7 @@ private:
     BodyDestination body_ { *this, tables_, builder_ };
     FontTableDestination fontTable_ { *this, tables_, budget_ };
     ColorTableDestination colorTable_ { tables_ };
+    NumberingDestination numbering_ { *this, tables_, builder_ };
     SkippedDestination skipped_;
 };
 

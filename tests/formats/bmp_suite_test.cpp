@@ -2,9 +2,9 @@
 // ones fail with one of our failure classes, questionable ones do either.
 // Qt decodes the reference PNGs only; the reader itself has no Qt in it.
 
-#include "tests/support/system_texts.h"
 #include "formats/bmp_reader.h"
 #include "rtl/exceptions.h"
+#include "tests/support/system_texts.h"
 
 #include <QImage>
 #include <filesystem>

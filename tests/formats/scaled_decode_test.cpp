@@ -1,6 +1,6 @@
-#include "tests/formats/jpeg_fixtures.h"
 #include "formats/jpeg_reader.h"
 #include "formats/scale.h"
+#include "tests/formats/jpeg_fixtures.h"
 
 #include <algorithm>
 #include <cstdlib>

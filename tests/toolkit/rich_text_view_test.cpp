@@ -2,11 +2,13 @@
 #include "tests/formats/rich_text_test_support.h"
 #include "toolkit/rich_text_view.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextLayout>
 #include <gtest/gtest.h>
 #include <set>
 #include <string>
@@ -371,4 +373,110 @@ TEST(RichTextView, FontsResolveAsTheDesktopResolvesThem)
         EXPECT_EQ(QFontInfo(fragmentsOf(block).front().charFormat().font()).family(), c.shown);
         block = block.next();
     }
+}
+
+// Where the character at `pos` of a block starts, across the document.
+qreal xAt(const QTextBlock &block, int pos)
+{
+    const QTextLine line = block.layout()->lineForTextPosition(pos);
+    return block.layout()->position().x() + line.cursorToX(pos);
+}
+
+QTextDocument &laidOut(QTextDocument &doc, const std::string &rtf)
+{
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(400);
+    vcl::renderRichDocument(doc, formats::loadDescription(rtftest::bytesOf(rtf)), boxFont(), kBoxColor);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        doc.documentLayout()->blockBoundingRect(block); // lays the block out
+    return doc;
+}
+
+// A list item as a rich-text box lays it out: the number or bullet in the
+// hanging indent, the item's first line and its next lines at the indent,
+// the marker at the item's size; a centred heading whose list text is empty
+// stays centred.
+TEST(RichTextView, ListItemsHangTheirMarkers)
+{
+    const std::string words = " word word word word word word word word word word word word word word word word";
+    QTextDocument doc;
+    laidOut(doc,
+        "{\\rtf1 {\\listtext\\pard\\plain \\u8226\\'95\\tab}\\ls2\\li720\\fi-360\\fs32 First" + words
+            + "\\par"
+              "\\pard{\\listtext\\pard\\plain a)\\tab}\\ilvl1\\ls2\\li1440\\fi-360\\fs32 Second\\par"
+              "\\pard {\\listtext\\pard\\fi-431\\li720 }{\\li720\\fi-431{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}\\ls3 "
+              "Number\\par}"
+              "\\pard\\qc\\fs32 {\\listtext\\pard\\plain \\tab}\\li431\\fi-431 Heading\\par}");
+    QTextBlock item = doc.begin();
+    ASSERT_TRUE(item.text().startsWith(QStringLiteral("\u2022\tFirst"))) << item.text().toStdString();
+    EXPECT_NEAR(xAt(item, 0), 24, 1); // (720 - 360) twips
+    EXPECT_NEAR(xAt(item, 2), 48, 1); // the indent, 720 twips
+    ASSERT_GT(item.layout()->lineCount(), 1);
+    EXPECT_NEAR(xAt(item, item.layout()->lineAt(1).textStart()), 48, 1);
+    EXPECT_EQ(fragmentsOf(item).front().charFormat().intProperty(QTextFormat::FontPixelSize), 21);
+
+    const QTextBlock nested = item.next();
+    EXPECT_EQ(nested.text(), QStringLiteral("a)\tSecond"));
+    EXPECT_NEAR(xAt(nested, 0), 72, 1);
+    EXPECT_NEAR(xAt(nested, 3), 96, 1);
+
+    const QTextBlock numbered = nested.next();
+    EXPECT_EQ(numbered.text(), QStringLiteral("1.\tNumber"));
+    EXPECT_NEAR(xAt(numbered, 3), 48, 1);
+
+    const QTextBlock heading = numbered.next();
+    EXPECT_EQ(heading.text(), QStringLiteral("Heading"));
+    // Centred between the indents: the hanging indent's first line starts
+    // at the page's edge.
+    EXPECT_NEAR((xAt(heading, 0) + xAt(heading, heading.length() - 1)) / 2, 200, 2);
+}
+
+// Tab stops as the document sets them, else the document's default step
+// (half an inch, 48 px, unless \deftab says).
+TEST(RichTextView, TabsStopWhereTheDocumentSetsThem)
+{
+    QTextDocument doc;
+    laidOut(doc,
+        "{\\rtf1 a\\tab b\\par"
+        "\\pard\\tx1500\\tqr\\tx4500\\tqc\\tx3000 l\\tab x\\tab ccc\\tab rrr\\par"
+        "\\pard\\tqdec\\tx3000 a\\tab 1 200,50\\par}");
+    QTextBlock block = doc.begin();
+    EXPECT_NEAR(xAt(block, 2), 48, 1);
+    block = block.next();
+    EXPECT_NEAR(xAt(block, 2), 100, 1); // left stop at 1500 twips
+    const int c = block.text().indexOf(QStringLiteral("ccc"));
+    EXPECT_NEAR((xAt(block, c) + xAt(block, c + 3)) / 2, 200, 1); // centred on 3000
+    const int r = block.text().indexOf(QStringLiteral("rrr"));
+    EXPECT_NEAR(xAt(block, r + 3), 300, 1); // ends at 4500
+    block = block.next();
+    EXPECT_NEAR(xAt(block, block.text().indexOf(QLatin1Char(','))), 200, 1);
+
+    QTextDocument own;
+    laidOut(own, "{\\rtf1\\deftab1440 a\\tab b}");
+    EXPECT_NEAR(xAt(own.begin(), 2), 96, 1);
+}
+
+// Raised and lowered text, capitals and line spacing reach the box.
+TEST(RichTextView, PositionsCapsAndLineSpacing)
+{
+    QTextDocument doc;
+    laidOut(doc,
+        "{\\rtf1\\sl360\\slmult1 m{\\super 2}{\\sub 3}{\\up8 u}{\\caps c}{\\scaps s}\\par"
+        "\\pard\\sl-340\\slmult0 x\\par\\pard y\\par}");
+    const QTextBlock first = doc.begin();
+    const auto fragments = fragmentsOf(first);
+    ASSERT_EQ(fragments.size(), 6u);
+    EXPECT_EQ(fragments[1].charFormat().verticalAlignment(), QTextCharFormat::AlignSuperScript);
+    EXPECT_EQ(fragments[2].charFormat().verticalAlignment(), QTextCharFormat::AlignSubScript);
+    EXPECT_GT(fragments[3].charFormat().baselineOffset(), 0);
+    EXPECT_EQ(fragments[4].charFormat().font().capitalization(), QFont::AllUppercase);
+    EXPECT_EQ(fragments[5].charFormat().font().capitalization(), QFont::SmallCaps);
+    EXPECT_EQ(first.blockFormat().lineHeightType(), QTextBlockFormat::ProportionalHeight);
+    EXPECT_EQ(first.blockFormat().lineHeight(), 150);
+    const QTextBlock second = first.next();
+    EXPECT_EQ(second.blockFormat().lineHeightType(), QTextBlockFormat::FixedHeight);
+    // An exact height moves the next line, whatever its own.
+    EXPECT_NEAR(doc.documentLayout()->blockBoundingRect(second.next()).top()
+            - doc.documentLayout()->blockBoundingRect(second).top(),
+        340 / 15.0, 1);
 }
