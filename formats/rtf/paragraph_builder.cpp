@@ -180,9 +180,26 @@ void ParagraphBuilder::finishMarker(const GroupState &group)
     }
     if (paragraph_.runs.empty())
         return;
-    for (TextRun &run : marker)
-        if (!run.format.sizeHalfPoints)
-            run.format.sizeHalfPoints = paragraph_.runs.front().format.sizeHalfPoints;
+    // A list text in plain format (\listtext\pard\plain) is shown in the
+    // item's, as the number of a heading is; one with a format of its own
+    // keeps it, at the item's size where it names none.
+    CharFormat item = paragraph_.runs.front().format;
+    item.underline = item.strike = false;
+    item.position = VerticalPosition::Baseline;
+    item.raiseHalfPoints = 0;
+    const std::optional<int> defaultFont = tables_.defaultFont;
+    const auto font = defaultFont ? tables_.fonts.find(*defaultFont) : tables_.fonts.end();
+    for (TextRun &run : marker) {
+        CharFormat own = run.format;
+        if (font != tables_.fonts.end() && own.fontFamily == font->second.name) {
+            own.fontFamily.reset();
+            own.fontAlternate.reset();
+        }
+        if (own == CharFormat {})
+            run.format = item;
+        else if (!run.format.sizeHalfPoints)
+            run.format.sizeHalfPoints = item.sizeHalfPoints;
+    }
 }
 
 RichDocument ParagraphBuilder::finish(const GroupState &group)

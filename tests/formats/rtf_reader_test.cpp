@@ -219,6 +219,13 @@ TEST(RtfReader, ListTextIsTheItemsMarker)
             R"({\rtf1 {\listtext\pard\plain \u8226\'95\tab}\ilvl0\ls2 \li720\fi-360\fs32 one\par)"
             R"({\listtext\pard\plain a)\tab}\ilvl1\ls2 \li1080\fi-360\fs32 two\par})",
             { { { "\u2022", Fmt().size(32) } }, { { "a)", Fmt().size(32) } } }, "\u2022\tone\na)\ttwo" },
+        { "a plain list text takes the item's format, one of its own keeps it",
+            R"({\rtf1{\fonttbl{\f0 Serif;}{\f1 Sans;}{\f2 Symbol;}}\deff0{\colortbl;\red255\green0\blue0;})"
+            R"(\f1\fs32\b\cf1{\listtext\pard\plain 1.\tab}\li431\fi-431 Title\par)"
+            R"(\pard\plain\fs24{\listtext\pard\plain\f2 \'b7\tab}\li720\fi-360 item\par})",
+            { { { "1.", Fmt().family("Sans").size(32).b().color(0xFF0000) } },
+                { { "\u00B7", Fmt().family("Symbol").size(24) } } },
+            "1.\tTitle\n\u00B7\titem" },
         { "an outline heading's empty list text shows nothing",
             R"({\rtf1\qc\b {\listtext\pard\plain \tab}\ls1 \li431\fi-431 Title\par})", { {} }, "Title" },
         { "AbiWord's bullet without a tab",
