@@ -94,20 +94,16 @@ DataFolder::~DataFolder()
 
 int DataFolder::photoCount(int tag)
 {
-    return std::stoi(catalogue::townCatalogueItems()[static_cast<std::size_t>(6 * tag - 2)]);
+    return static_cast<int>(catalogue::builtInPhotos(tag).size());
 }
 
 void DataFolder::arrange(int tag, const PhotoSet &photos, int offset) const
 {
-    const std::vector<std::string> towns = catalogue::townCatalogueItems();
-    const std::vector<std::string> items = catalogue::photoCatalogueItems();
-    const int first = std::stoi(towns[static_cast<std::size_t>(6 * tag - 1)]);
-    const int n = photoCount(tag);
-    for (int k = 1; k <= n; ++k) {
-        const std::string &name = items[static_cast<std::size_t>(catalogue::photoFileItem(first, k))];
+    for (const catalogue::TownPhoto &photo : catalogue::builtInPhotos(tag)) {
+        const std::string &name = photo.fileName;
         const QString link = dir_.filePath(QString::fromStdString(name));
         QFile::remove(link);
-        const std::string &target = photos.paths[static_cast<std::size_t>(offset + k - 1) % photos.paths.size()];
+        const std::string &target = photos.paths[static_cast<std::size_t>(offset + photo.k - 1) % photos.paths.size()];
         if (!QFile::link(QString::fromStdString(target), link))
             throw std::runtime_error("cannot link " + name);
     }

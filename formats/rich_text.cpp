@@ -18,6 +18,23 @@ std::string RichDocument::plainText() const
             text += '\t';
         for (const TextRun &run : paragraphs[i].runs)
             text += run.text;
+        // A table: a line a row, its cells apart by tabs.
+        if (const auto t = paragraphs[i].table; t && *t < tables.size())
+            for (std::size_t r = 0; r < tables[*t].rows.size(); ++r) {
+                if (r > 0)
+                    text += '\n';
+                const TableRow &row = tables[*t].rows[r];
+                for (std::size_t c = 0; c < row.cells.size(); ++c) {
+                    if (c > 0)
+                        text += '\t';
+                    for (std::size_t p = 0; p < row.cells[c].paragraphs.size(); ++p) {
+                        if (p > 0)
+                            text += ' ';
+                        for (const TextRun &run : row.cells[c].paragraphs[p].runs)
+                            text += run.text;
+                    }
+                }
+            }
     }
     return text;
 }

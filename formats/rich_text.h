@@ -48,6 +48,9 @@ struct TabStop {
 struct TextRun {
     std::string text; // UTF-8; a tab is '\t', a line break inside the paragraph is '\n'
     CharFormat format;
+    // A picture in the text: its index in RichDocument::pictures; the run's
+    // text is then empty.
+    std::optional<std::size_t> picture = std::nullopt;
 };
 
 struct Paragraph {
@@ -65,12 +68,67 @@ struct Paragraph {
     // A list item's number or bullet (\listtext, \pntext or made from \pn),
     // shown in the hanging indent before the runs; none in other paragraphs.
     std::vector<TextRun> marker;
+    // A paragraph that stands for a table: its index in
+    // RichDocument::tables; the paragraph has no runs.
+    std::optional<std::size_t> table = std::nullopt;
+};
+
+// A table, row by row, each cell with its own right edge as the writer
+// gave it (rows need not share their columns).
+struct CellBorder {
+    int widthTwips = 0; // 0: no border on that side
+    std::optional<std::uint32_t> color; // 0xRRGGBB; unset: the text's colour
+};
+
+struct TableCell {
+    int rightTwips = 0; // \cellx: the right edge, from the row's origin
+    CellBorder top, left, bottom, right;
+    std::optional<std::uint32_t> shading; // \clcbpat
+    std::optional<int> paddingTwips[4]; // top, left, bottom, right (\clpad)
+    std::vector<Paragraph> paragraphs; // at least one
+};
+
+struct TableRow {
+    int leftTwips = 0; // \trleft: where the first cell starts
+    int gapTwips = 0; // \trgaph: half the space between two cells' text
+    Alignment alignment = Alignment::Left; // \trql, \trqc, \trqr
+    std::vector<TableCell> cells;
+};
+
+struct Table {
+    std::vector<TableRow> rows;
+    // The grid the rows are laid on: its left edge (the leftmost row's
+    // start) and the distinct right edges of all cells, ascending.
+    int leftTwips = 0;
+    std::vector<int> columnEdgesTwips;
+};
+
+enum class PictureFormat { Png, Jpeg, Dib, Wmf, Emf };
+
+// A picture in the text, its data as written, not yet decoded.
+struct Picture {
+    PictureFormat format = PictureFormat::Png;
+    std::vector<std::uint8_t> data;
+    // The size it is shown at, in twips (the goal size, scaled); 0 when the
+    // document gives none and the picture's own size decides.
+    int widthTwips = 0;
+    int heightTwips = 0;
+};
+
+// A picture the document holds but the box cannot show, with why; its
+// place in the text stays (an empty rectangle of its size, if it has one).
+struct RefusedPicture {
+    std::optional<std::size_t> picture; // unset: not even read into pictures
+    std::string reason;
 };
 
 // A successful read always yields at least one paragraph.
 struct RichDocument {
     std::vector<Paragraph> paragraphs;
     int defaultTabTwips = 720; // \deftabN: half an inch unless the document says
+    std::vector<Table> tables;
+    std::vector<Picture> pictures;
+    std::vector<RefusedPicture> refusedPictures;
     std::string plainText() const; // paragraphs joined by '\n', a list text and its tab before the runs
 };
 

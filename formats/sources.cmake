@@ -20,6 +20,8 @@ set(orvento_formats_sources
     rtf/color_table.cpp
     rtf/numbering.cpp
     rtf/paragraph_builder.cpp
+    rtf/table_builder.cpp
+    rtf/picture_destination.cpp
     plain_text_reader.cpp
     metafile/metafile_reader.cpp
     metafile/player.cpp

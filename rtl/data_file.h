@@ -36,6 +36,16 @@ bool sameNameIgnoringCase(const std::string &a, const std::string &b);
 // prefixed as `name` has it.
 std::vector<std::string> caseVariants(const std::string &name);
 
+// The names in `folder` ("" for the working directory), code-page 1251,
+// listed once: for a caller that looks up many names in one folder, with
+// the two rules below against it.
+std::vector<std::string> listDataFolder(const std::string &folder);
+
+// caseVariants and resolveDataFile's choice for a bare `name` against
+// `listing`, a listing of its folder taken earlier.
+std::vector<std::string> caseVariants(const std::vector<std::string> &listing, const std::string &name);
+std::optional<std::string> resolveInListing(const std::vector<std::string> &listing, const std::string &name);
+
 // The data file `name`, open for reading in pieces, so that a reader that
 // converts it as it comes never holds it whole. Fails with EFOpenError
 // ("Cannot open file <name>") when it cannot be opened or is no regular

@@ -27,12 +27,9 @@ char asciiLower(char c)
 std::vector<std::string> caseMatches(const fs::path &folder, const std::string &wanted)
 {
     std::vector<std::string> found;
-    std::error_code ec;
-    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string candidate = it->path().filename().string();
+    for (std::string &candidate : listDataFolder(folder.string()))
         if (sameNameIgnoringCase(candidate, wanted))
             found.push_back(std::move(candidate));
-    }
     return found;
 }
 
@@ -70,17 +67,24 @@ std::optional<std::string> resolveDataFile(const std::string &name)
     return inFolderOf(path, matches.front());
 }
 
+std::vector<std::string> listDataFolder(const std::string &folder)
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(folder.empty() ? fs::path(".") : fs::path(folder), ec), end; !ec && it != end;
+         it.increment(ec))
+        names.push_back(it->path().filename().string());
+    return names;
+}
+
 std::vector<std::string> caseVariants(const std::string &name)
 {
     if (name.empty())
         return {};
     const fs::path path(name);
-    const std::string wanted = path.filename().string();
     std::vector<std::string> variants;
-    for (const std::string &match : caseMatches(folderOf(path), wanted))
-        if (match != wanted)
-            variants.push_back(inFolderOf(path, match));
-    std::sort(variants.begin(), variants.end());
+    for (const std::string &match : caseVariants(listDataFolder(folderOf(path).string()), path.filename().string()))
+        variants.push_back(inFolderOf(path, match));
     return variants;
 }
 

@@ -37,6 +37,25 @@ FolderAndName split(const std::wstring &path)
     return { path.substr(0, slash + 1), path.substr(slash + 1) };
 }
 
+// The names in `folder` ("" or ending in a separator), "." and ".." left
+// out.
+std::vector<std::wstring> folderNames(const std::wstring &folder)
+{
+    std::vector<std::wstring> names;
+    WIN32_FIND_DATAW entry;
+    HANDLE listing = ::FindFirstFileExW(
+        (folder + L"*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
+    if (listing == INVALID_HANDLE_VALUE)
+        return names;
+    do {
+        std::wstring name = entry.cFileName;
+        if (name != L"." && name != L"..")
+            names.push_back(std::move(name));
+    } while (::FindNextFileW(listing, &entry));
+    ::FindClose(listing);
+    return names;
+}
+
 // The names in `folder` that are `wanted` but for letter case, and whether
 // `wanted` itself is listed.
 struct CaseMatches {
@@ -47,19 +66,12 @@ struct CaseMatches {
 CaseMatches caseMatches(const std::wstring &folder, const std::wstring &wanted)
 {
     CaseMatches matches;
-    WIN32_FIND_DATAW entry;
-    HANDLE listing = ::FindFirstFileExW(
-        (folder + L"*").c_str(), FindExInfoBasic, &entry, FindExSearchNameMatch, nullptr, FIND_FIRST_EX_LARGE_FETCH);
-    if (listing == INVALID_HANDLE_VALUE)
-        return matches;
-    do {
-        const std::wstring candidate = entry.cFileName;
+    for (std::wstring &candidate : folderNames(folder)) {
         if (candidate == wanted)
             matches.exact = true;
         else if (sameWideIgnoringCase(candidate, wanted))
-            matches.others.push_back(candidate);
-    } while (::FindNextFileW(listing, &entry));
-    ::FindClose(listing);
+            matches.others.push_back(std::move(candidate));
+    }
     return matches;
 }
 
@@ -110,6 +122,20 @@ std::vector<std::string> caseVariants(const std::string &name)
         variants.push_back(wideToCp1251(parts.folder + other));
     std::sort(variants.begin(), variants.end());
     return variants;
+}
+
+std::vector<std::string> listDataFolder(const std::string &folder)
+{
+    std::vector<std::string> names;
+    const auto wide = cp1251ToWide(folder);
+    if (!wide)
+        return names;
+    std::wstring prefix = *wide;
+    if (!prefix.empty() && prefix.back() != L'\\' && prefix.back() != L'/')
+        prefix += L'\\';
+    for (const std::wstring &name : folderNames(prefix))
+        names.push_back(wideToCp1251(name));
+    return names;
 }
 
 DataFile::DataFile(const std::string &name)

@@ -45,19 +45,10 @@ EOSError::EOSError(int code, const std::string &systemText)
 
 namespace {
 
-// The system's own text for an error code, in the user's language, as
-// code-page 1251 text without the line break the system ends it with.
+// The system's own text for an error code as code-page 1251 text.
 std::string systemErrorText(DWORD code)
 {
-    wchar_t *buffer = nullptr;
-    const DWORD length
-        = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
-            nullptr, code, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
-    std::wstring wide(buffer ? buffer : L"", length);
-    ::LocalFree(buffer);
-    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' '))
-        wide.pop_back();
-    return wideToCp1251(wide);
+    return wideToCp1251(systemMessage(code));
 }
 
 } // namespace

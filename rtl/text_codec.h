@@ -114,6 +114,8 @@ std::string fromUtf16(std::u16string_view units, const CodePage &page, char repl
 
 // UTF-16 as UTF-8; an unpaired surrogate becomes U+FFFD.
 std::string utf16ToUtf8(std::u16string_view units);
+// UTF-8 as UTF-16, for the Windows API; a broken sequence becomes U+FFFD.
+std::u16string utf8ToUtf16(std::string_view utf8);
 
 // The domain's text is code-page 1251.
 inline std::string cp1251ToUtf8(std::string_view text)

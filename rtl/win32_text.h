@@ -36,4 +36,19 @@ inline std::string wideToCp1251(const std::wstring &wide)
     return fromUtf16(units, CodePage::windows1251());
 }
 
+// The system's own text for an error code, in the user's language, without
+// the line break the system ends it with.
+inline std::wstring systemMessage(DWORD code)
+{
+    wchar_t *buffer = nullptr;
+    const DWORD length
+        = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+            nullptr, code, 0, reinterpret_cast<wchar_t *>(&buffer), 0, nullptr);
+    std::wstring wide(buffer ? buffer : L"", length);
+    ::LocalFree(buffer);
+    while (!wide.empty() && (wide.back() == L'\r' || wide.back() == L'\n' || wide.back() == L' '))
+        wide.pop_back();
+    return wide;
+}
+
 } // namespace vcl

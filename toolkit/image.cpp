@@ -32,7 +32,7 @@ void TImage::SetTransparent(bool transparent)
 void TImage::paintEvent(QPaintEvent *event)
 {
     const std::shared_ptr<TGraphic> graphic = picture_.Graphic();
-    if (!graphic || graphic->Empty() || graphic->drawFailed())
+    if (!graphic || graphic->drawFailed())
         return;
     QPainter painter(this);
     // Where opaque controls lie over the picture the exposed region is many
@@ -45,6 +45,9 @@ void TImage::paintEvent(QPaintEvent *event)
         }
     };
     try {
+        // A built-in bitmap learns its size when first decoded, here.
+        if (graphic->Empty())
+            return;
         if (stretch_ && !transparent_) {
             // Scaled once to the device pixels of the control, then drawn 1:1.
             const QSize device = (QSizeF(size()) * devicePixelRatioF()).toSize();

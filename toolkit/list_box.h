@@ -1,7 +1,7 @@
 #pragma once
 
-#include "toolkit/control.h"
 #include "rtl/string_list.h"
+#include "toolkit/control.h"
 
 namespace vcl {
 

@@ -50,6 +50,8 @@ void TGraphic::releaseSource()
 
 const QImage &TGraphic::unscaled(bool transparent)
 {
+    if (transparent && !keyed_.isNull())
+        return keyed_;
     if (plain_.isNull()) {
         if (released_)
             return plain_; // empty: only the scaled images are left
@@ -57,6 +59,7 @@ const QImage &TGraphic::unscaled(bool transparent)
             full_ = decode();
         plain_ = wrap(full_);
     }
+    plainShown_ = plainShown_ || !transparent;
     if (!transparent || plain_.isNull())
         return plain_;
     if (keyed_.isNull()) {
@@ -69,6 +72,12 @@ const QImage &TGraphic::unscaled(bool transparent)
             for (int x = 0; x < keyed_.width(); ++x)
                 if ((row[x] & 0xFFFFFF) == key)
                     row[x] = 0;
+        }
+        // A picture only ever drawn keyed that can be decoded again keeps
+        // the keyed copy alone.
+        if (!plainShown_ && decodesAgain()) {
+            plain_ = {};
+            full_.reset();
         }
     }
     return keyed_;
@@ -97,8 +106,81 @@ TBitmap::TBitmap(formats::Raster raster)
 {
 }
 
+TBitmap::TBitmap(std::span<const std::uint8_t> file)
+    : file_(file)
+{
+}
+
+const formats::Raster &TBitmap::builtIn() const
+{
+    if (!raster_) {
+        raster_ = std::make_shared<formats::Raster>(file_.empty() ? formats::Raster {} : formats::readBitmap(file_));
+        width_ = raster_->width;
+        height_ = raster_->height;
+    }
+    return *raster_;
+}
+
+int TBitmap::Width() const
+{
+    if (width_ < 0)
+        builtIn();
+    return width_;
+}
+
+int TBitmap::Height() const
+{
+    if (height_ < 0)
+        builtIn();
+    return height_;
+}
+
+std::shared_ptr<const formats::Raster> TBitmap::decode()
+{
+    if (file_.empty())
+        return raster_;
+    builtIn();
+    // Held from now on by whoever asked, and decoded again when asked again.
+    return std::exchange(raster_, nullptr);
+}
+
+formats::Raster TBitmap::scaledPicture(int width, int height)
+{
+    if (file_.empty())
+        return TGraphic::scaledPicture(width, height);
+    formats::Raster small = formats::scaleRaster(builtIn(), width, height);
+    // The bytes stay built in: another size decodes them again, and the
+    // full-size pixels are not held for it.
+    raster_.reset();
+    return small;
+}
+
+void TBitmap::dropSource()
+{
+    if (file_.empty())
+        raster_.reset();
+}
+
 TJPEGImage::TJPEGImage(std::vector<std::uint8_t> bytes)
-    : bytes_(std::move(bytes))
+    : owned_(std::move(bytes))
+    , bytes_(owned_)
+{
+    readHeader();
+}
+
+TJPEGImage::TJPEGImage(std::span<const std::uint8_t> builtIn)
+    : bytes_(builtIn)
+{
+    readHeader();
+}
+
+void TJPEGImage::dropSource()
+{
+    owned_ = {};
+    bytes_ = {};
+}
+
+void TJPEGImage::readHeader()
 {
     const formats::JpegHeader header = formats::readJpegHeader(bytes_);
     width_ = header.width;
@@ -165,6 +247,18 @@ std::shared_ptr<TGraphic> makeGraphic(std::vector<std::uint8_t> bytes, formats::
 std::shared_ptr<TGraphic> makeGraphic(std::vector<std::uint8_t> bytes, std::string_view extension)
 {
     return makeGraphic(std::move(bytes), pictureKind(extension));
+}
+
+std::shared_ptr<TGraphic> makeBuiltInGraphic(std::span<const std::uint8_t> bytes, std::string_view extension)
+{
+    switch (const formats::PictureKind kind = pictureKind(extension)) {
+    case formats::PictureKind::Bitmap:
+        return std::make_shared<TBitmap>(bytes);
+    case formats::PictureKind::Jpeg:
+        return std::make_shared<TJPEGImage>(bytes);
+    default:
+        return makeGraphic(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), kind);
+    }
 }
 
 void TPicture::LoadFromFile(const std::string &fileName)

@@ -54,31 +54,46 @@ protected:
     virtual formats::Raster scaledPicture(int width, int height);
     // Lets go of what decode() and scaledPicture() read from.
     virtual void dropSource() { }
+    // Whether decode() can give the picture again at any time (its bytes
+    // are built in), so that what was made from it need not be kept.
+    virtual bool decodesAgain() const { return false; }
 
 private:
     bool released_ = false;
     std::shared_ptr<const formats::Raster> full_;
     QImage plain_;
     QImage keyed_;
+    bool plainShown_ = false;
     std::map<std::pair<int, int>, QImage> scaled_;
     bool drawFailed_ = false;
 };
 
-// A decoded bitmap or icon.
+// A decoded bitmap or icon, or a bitmap file built into the program and
+// decoded from its bytes where they lie when first needed.
 class TBitmap : public TGraphic {
 public:
     explicit TBitmap(formats::Raster raster);
-    int Width() const override { return width_; }
-    int Height() const override { return height_; }
+    // `file` must outlive the picture. Its size is known once it is first
+    // asked for, and it decodes then; a picture shown only scaled keeps
+    // just its scaled images, decoding the bytes again for another size.
+    explicit TBitmap(std::span<const std::uint8_t> file);
+    int Width() const override;
+    int Height() const override;
 
 protected:
-    std::shared_ptr<const formats::Raster> decode() override { return raster_; }
-    void dropSource() override { raster_.reset(); }
+    std::shared_ptr<const formats::Raster> decode() override;
+    formats::Raster scaledPicture(int width, int height) override;
+    void dropSource() override;
+    bool decodesAgain() const override { return !file_.empty(); }
 
 private:
-    int width_;
-    int height_;
-    std::shared_ptr<const formats::Raster> raster_;
+    // The pixels of a built-in file, decoded now and kept until scaled.
+    const formats::Raster &builtIn() const;
+
+    std::span<const std::uint8_t> file_;
+    mutable int width_ = -1;
+    mutable int height_ = -1;
+    mutable std::shared_ptr<const formats::Raster> raster_;
 };
 
 // A JPEG image: header read at load; on first draw decoded a strip of rows
@@ -88,6 +103,9 @@ private:
 class TJPEGImage : public TGraphic {
 public:
     explicit TJPEGImage(std::vector<std::uint8_t> bytes);
+    // Bytes built into the program, read where they lie; they must outlive
+    // the picture.
+    explicit TJPEGImage(std::span<const std::uint8_t> builtIn);
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     // Stored in successive scans, all of which are decoded before it shows.
@@ -98,10 +116,13 @@ public:
 protected:
     std::shared_ptr<const formats::Raster> decode() override;
     formats::Raster scaledPicture(int width, int height) override;
-    void dropSource() override { bytes_ = {}; }
+    void dropSource() override;
 
 private:
-    std::vector<std::uint8_t> bytes_;
+    void readHeader();
+
+    std::vector<std::uint8_t> owned_;
+    std::span<const std::uint8_t> bytes_;
     int width_ = 0;
     int height_ = 0;
     bool progressive_ = false;
@@ -132,5 +153,9 @@ private:
 // The graphic a file of this kind loads into; throws the failure that a
 // bad file meets. `extension` is lower-case without its dot.
 std::shared_ptr<TGraphic> makeGraphic(std::vector<std::uint8_t> bytes, std::string_view extension);
+// The same over bytes built into the program, which outlive every picture:
+// bitmaps and JPEG images read them where they lie, without a copy, and
+// decode on first use.
+std::shared_ptr<TGraphic> makeBuiltInGraphic(std::span<const std::uint8_t> bytes, std::string_view extension);
 
 } // namespace vcl

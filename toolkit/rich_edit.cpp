@@ -2,6 +2,7 @@
 
 #include "formats/rich_text.h"
 #include "rtl/data_file.h"
+#include "toolkit/rich_text_pictures.h"
 #include "toolkit/rich_text_view.h"
 
 #include <QPointer>
@@ -18,8 +19,14 @@ void TRichEditLines::LoadFromFile(const std::string &fileName)
 
 void TRichEditLines::loadFromBytes(std::span<const std::uint8_t> bytes)
 {
-    const formats::RichDocument content = formats::loadDescription(bytes);
-    QTextEdit *editor = owner_.editor_;
+    formats::RichDocument content = formats::loadDescription(bytes);
+    QTextEdit *editor = owner_.editor();
+    const std::vector<QImage> pictures = decodeRichPictures(content);
+    // The width tables and pictures fit: the box's text, beside the scroll
+    // bar a long text shows. From the box's own width: the editor inside
+    // takes its size only when the box is first shown.
+    const qreal width = owner_.width() - 2 * editor->frameWidth() - 2 * editor->document()->documentMargin()
+        - editor->verticalScrollBar()->sizeHint().width();
     std::size_t size = 0, runs = 0;
     for (const formats::Paragraph &paragraph : content.paragraphs) {
         runs += paragraph.runs.size();
@@ -29,7 +36,8 @@ void TRichEditLines::loadFromBytes(std::span<const std::uint8_t> bytes)
     if (size <= kMaxInPlaceText && content.paragraphs.size() <= kMaxInPlaceBlocks && runs <= kMaxInPlaceBlocks) {
         // A text of a few pages is laid out whole at once, in the shown
         // document, and shaped only then.
-        renderRichDocument(*editor->document(), content, owner_.font_.toQFont(), owner_.font_.color, GlyphCache::Kept);
+        renderRichDocument(*editor->document(), content, owner_.font_.toQFont(), owner_.font_.color, GlyphCache::Kept,
+            pictures, width);
     } else {
         // A longer one goes into a fresh document that the box then takes:
         // a box given a whole new document lays out only what it shows
@@ -43,7 +51,8 @@ void TRichEditLines::loadFromBytes(std::span<const std::uint8_t> bytes)
         doc->setDefaultTextOption(editor->document()->defaultTextOption());
         doc->setDefaultFont(owner_.font_.toQFont());
         doc->setPageSize(QSizeF(editor->viewport()->width(), -1));
-        renderRichDocument(*doc, content, owner_.font_.toQFont(), owner_.font_.color);
+        renderRichDocument(
+            *doc, content, owner_.font_.toQFont(), owner_.font_.color, GlyphCache::Dropped, pictures, width);
         const QPointer<QTextDocument> old = editor->document();
         editor->setDocument(doc);
         if (old && old->parent() == editor) // the last load's; the editor's own first one has gone
@@ -55,14 +64,22 @@ void TRichEditLines::loadFromBytes(std::span<const std::uint8_t> bytes)
 
 std::string TRichEditLines::Text() const
 {
-    return owner_.editor_->toPlainText().toStdString();
+    return owner_.editor_ ? owner_.editor_->toPlainText().toStdString() : std::string();
 }
 
 TRichEdit::TRichEdit(QWidget *parent)
     : TControl(parent, Kind::Windowed)
-    , editor_(new QTextEdit(this))
     , lines_(*this)
 {
+    setFocusPolicy(Qt::StrongFocus);
+}
+
+QTextEdit *TRichEdit::editor() const
+{
+    if (editor_)
+        return editor_;
+    auto *self = const_cast<TRichEdit *>(this);
+    editor_ = new QTextEdit(self);
     editor_->setReadOnly(true);
     editor_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
     editor_->setFrameShape(QFrame::NoFrame);
@@ -73,9 +90,23 @@ TRichEdit::TRichEdit(QWidget *parent)
     editor_->setUndoRedoEnabled(false);
     // The text starts at the box's edge, as the classic control draws it.
     editor_->document()->setDocumentMargin(1);
-    setFocusProxy(editor_);
-    setFocusPolicy(Qt::StrongFocus);
-    applyLook();
+    editor_->setGeometry(rect());
+    self->setFocusProxy(editor_);
+    self->applyLook();
+    // A box already on screen shows the editor it has just been given; one
+    // still hidden shows it with itself.
+    if (isVisible())
+        editor_->show();
+    return editor_;
+}
+
+void TRichEdit::showEvent(QShowEvent *event)
+{
+    // Not at the polish: Qt polishes every new widget at the next turn of
+    // the event loop, a hidden window's too, before the main window's
+    // first frame.
+    editor();
+    TControl::showEvent(event);
 }
 
 void TRichEdit::SetColor(const TColor &color)
@@ -96,6 +127,8 @@ void TRichEdit::SetFont(const TFont &font)
 
 void TRichEdit::applyLook()
 {
+    if (!editor_)
+        return; // applied when the editor is made
     QPalette p = editor_->palette();
     p.setColor(QPalette::Base, color_);
     p.setColor(QPalette::Window, color_);
@@ -110,7 +143,8 @@ void TRichEdit::applyLook()
 void TRichEdit::resizeEvent(QResizeEvent *event)
 {
     TControl::resizeEvent(event);
-    editor_->setGeometry(rect());
+    if (editor_)
+        editor_->setGeometry(rect());
 }
 
 } // namespace vcl

@@ -40,7 +40,9 @@ private:
 };
 
 // The read-only rich-text box: the only control that takes the keyboard,
-// where keys scroll and select.
+// where keys scroll and select. Its editor is made when first needed (a
+// load, or the box's first showing), so a box in a hidden window costs
+// little until then.
 class TRichEdit : public TControl {
     Q_OBJECT
 public:
@@ -54,16 +56,20 @@ public:
     void SetFont(const TFont &font);
     const TFont &Font() const { return font_; }
 
-    QTextEdit *editor() const { return editor_; }
+    // Makes the editor if it is not made yet.
+    QTextEdit *editor() const;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
     friend class TRichEditLines;
     void applyLook();
 
-    QTextEdit *editor_;
+    // Made from a const accessor too: the editor is how the box looks, not
+    // a state of its own.
+    mutable QTextEdit *editor_ = nullptr;
     TRichEditLines lines_;
     TColor color_ = clr::White;
     TFont font_;

@@ -6,6 +6,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QStringList>
 #include <QTextBlock>
 #include <QTextBlockFormat>
@@ -14,6 +15,8 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <QTextOption>
+#include <QTextTable>
+#include <QUrl>
 #include <algorithm>
 #include <cstdlib>
 #include <map>
@@ -339,9 +342,16 @@ qsizetype cutAt(const QString &text, qsizetype from, qsizetype room)
 // Formats are told apart by identity: each comes from its cache once.
 class BlockWriter {
 public:
-    explicit BlockWriter(QTextDocument &doc)
-        : cursor_(&doc)
+    explicit BlockWriter(QTextCursor cursor)
+        : cursor_(std::move(cursor))
     {
+    }
+
+    // A picture, or the table of a paragraph, goes in at the cursor.
+    QTextCursor &cursor()
+    {
+        flush();
+        return cursor_;
     }
 
     void firstBlock(const QTextBlockFormat &block, const QTextCharFormat &chars)
@@ -392,38 +402,28 @@ private:
     QString pending_;
 };
 
-} // namespace
+// Writes the document's paragraphs, tables and pictures through a block
+// writer: a table's cells each through one of their own.
+class ContentWriter {
+public:
+    QTextDocument &doc;
+    const formats::RichDocument &content;
+    CharFormats &formats;
+    BlockFormats &blocks;
+    std::span<const QImage> pictures;
+    qreal maxWidth; // pixels; none when not positive
+    QColor textColor;
+    QColor boxColor() const { return textColor; }
 
-void renderRichDocument(QTextDocument &doc, const formats::RichDocument &content, const QFont &boxFont,
-    const QColor &boxColor, GlyphCache glyphs)
-{
-    // The box is read-only: keeping the old text for undo would only cost
-    // memory.
-    const bool undo = doc.isUndoRedoEnabled();
-    doc.setUndoRedoEnabled(false);
-    QTextCursor edit(&doc);
-    edit.beginEditBlock();
-    // The old text goes inside the same edit block, so a shown box lays out
-    // its text once rather than once for the emptied document and again for
-    // the new text. The first block is then as a cleared document's.
-    edit.select(QTextCursor::Document);
-    edit.removeSelectedText();
-    edit.setBlockFormat(QTextBlockFormat());
-    edit.setBlockCharFormat(QTextCharFormat());
-
-    // The default tab step is the document's (half an inch unless it says).
-    QTextOption option = doc.defaultTextOption();
-    option.setTabStopDistance(twipsToPixels(content.defaultTabTwips));
-    doc.setDefaultTextOption(option);
-
-    CharFormats formats(boxFont, boxColor);
-    BlockFormats blocks;
-    // An empty paragraph keeps the box's font, so its line has the box's
-    // height.
-    const QTextCharFormat &boxFormat = formats.of(formats::CharFormat {});
-    BlockWriter out(doc);
-    bool first = true;
-    for (const formats::Paragraph &paragraph : content.paragraphs) {
+    void paragraph(BlockWriter &out, const formats::Paragraph &paragraph, bool &first)
+    {
+        if (paragraph.table && *paragraph.table < content.tables.size()) {
+            table(out, content.tables[*paragraph.table], first);
+            return;
+        }
+        // An empty paragraph keeps the box's font, so its line has the
+        // box's height.
+        const QTextCharFormat &boxFormat = formats.of(formats::CharFormat {});
         const QTextCharFormat &blockChars
             = paragraph.runs.empty() ? boxFormat : formats.of(paragraph.runs.front().format);
         std::size_t length = 0;
@@ -459,6 +459,10 @@ void renderRichDocument(QTextDocument &doc, const formats::RichDocument &content
         for (std::size_t r = 0; r < paragraph.runs.size(); ++r) {
             const formats::TextRun &run = paragraph.runs[r];
             const QTextCharFormat &chars = formats.of(run.format);
+            if (run.picture) {
+                picture(out, *run.picture);
+                continue;
+            }
             if (runs == kMaxBlockRuns) {
                 out.newBlock(
                     blocks.of(paragraph.runs.size() - r > kMaxBlockRuns || left > kMaxBlockLength ? middle : tail),
@@ -489,6 +493,171 @@ void renderRichDocument(QTextDocument &doc, const formats::RichDocument &content
             }
         }
     }
+
+private:
+    void picture(BlockWriter &out, std::size_t index);
+    void table(BlockWriter &out, const formats::Table &table, bool &first);
+};
+
+void ContentWriter::picture(BlockWriter &out, std::size_t index)
+{
+    if (index >= content.pictures.size())
+        return;
+    const formats::Picture &source = content.pictures[index];
+    const QImage *image = index < pictures.size() && !pictures[index].isNull() ? &pictures[index] : nullptr;
+    qreal w = twipsToPixels(source.widthTwips), h = twipsToPixels(source.heightTwips);
+    if ((w <= 0 || h <= 0) && image) {
+        w = image->width();
+        h = image->height();
+    }
+    if (w <= 0 || h <= 0)
+        return;
+    if (maxWidth > 0 && w > maxWidth) {
+        h = h * maxWidth / w;
+        w = maxWidth;
+    }
+    // A picture the readers refused keeps its place, empty.
+    const QString name
+        = image ? QStringLiteral("orvento-picture:%1").arg(index) : QStringLiteral("orvento-picture:none");
+    if (!doc.resource(QTextDocument::ImageResource, QUrl(name)).isValid()) {
+        QImage none(1, 1, QImage::Format_ARGB32);
+        none.fill(Qt::transparent);
+        doc.addResource(QTextDocument::ImageResource, QUrl(name), image ? *image : none);
+    }
+    QTextImageFormat format;
+    format.setName(name);
+    format.setWidth(w);
+    format.setHeight(h);
+    out.cursor().insertImage(format);
+}
+
+// A table on the grid of its cells' edges: each column as wide as the
+// writer gave it, each cell spanning the columns between its edges.
+void ContentWriter::table(BlockWriter &out, const formats::Table &table, bool &first)
+{
+    const std::vector<int> &edges = table.columnEdgesTwips;
+    if (table.rows.empty() || edges.empty())
+        return;
+    if (!first)
+        out.newBlock(blocks.of(BlockLayout {}), formats.of(formats::CharFormat {}));
+    QTextTableFormat format;
+    format.setBorder(0);
+    format.setBorderCollapse(true);
+    format.setCellSpacing(0);
+    format.setCellPadding(0);
+    format.setMargin(0);
+    // A table wider than the box (a page's width is) is narrowed to it,
+    // each column in proportion, rather than cut off at the box's edge.
+    const qreal span = twipsToPixels(edges.back() - std::min(table.leftTwips, 0));
+    const qreal scale = maxWidth > 0 && span > maxWidth ? maxWidth / span : 1.0;
+    QList<QTextLength> widths;
+    int left = table.leftTwips;
+    for (const int edge : edges) {
+        widths.append(QTextLength(QTextLength::FixedLength, twipsToPixels(edge - left) * scale));
+        left = edge;
+    }
+    format.setColumnWidthConstraints(widths);
+    switch (table.rows.front().alignment) {
+    case formats::Alignment::Center:
+        format.setAlignment(Qt::AlignHCenter);
+        break;
+    case formats::Alignment::Right:
+        format.setAlignment(Qt::AlignRight);
+        break;
+    default:
+        format.setAlignment(Qt::AlignLeft);
+        format.setLeftMargin(std::max(0.0, twipsToPixels(table.leftTwips) * scale));
+        break;
+    }
+    QTextCursor &at = out.cursor();
+    QTextTable *grid = at.insertTable(static_cast<int>(table.rows.size()), static_cast<int>(edges.size()), format);
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const formats::TableRow &row = table.rows[r];
+        int cellLeft = row.leftTwips;
+        for (const formats::TableCell &cell : row.cells) {
+            const int from = static_cast<int>(std::upper_bound(edges.begin(), edges.end(), cellLeft) - edges.begin());
+            const int to
+                = static_cast<int>(std::lower_bound(edges.begin(), edges.end(), cell.rightTwips) - edges.begin());
+            cellLeft = cell.rightTwips;
+            if (from > to || to >= static_cast<int>(edges.size()))
+                continue;
+            const int row_ = static_cast<int>(r);
+            if (to > from)
+                grid->mergeCells(row_, from, 1, to - from + 1);
+            QTextTableCell place = grid->cellAt(row_, from);
+            BlockWriter inCell(place.firstCursorPosition());
+            bool cellFirst = true;
+            for (const formats::Paragraph &p : cell.paragraphs)
+                paragraph(inCell, p, cellFirst);
+            inCell.flush();
+            // Set after the text: the cell's format lives with its first
+            // block's character format, which the text sets.
+            QTextTableCellFormat cellFormat = grid->cellAt(row_, from).format().toTableCellFormat();
+            const auto pad
+                = [&](int side, int fallback) { return twipsToPixels(cell.paddingTwips[side].value_or(fallback)); };
+            cellFormat.setTopPadding(pad(0, 0));
+            cellFormat.setLeftPadding(pad(1, row.gapTwips));
+            cellFormat.setBottomPadding(pad(2, 0));
+            cellFormat.setRightPadding(pad(3, row.gapTwips));
+            const auto border = [&](const formats::CellBorder &b, auto setWidth, auto setBrush, auto setStyle) {
+                if (b.widthTwips <= 0)
+                    return;
+                (cellFormat.*setWidth)(std::max(1.0, twipsToPixels(b.widthTwips)));
+                (cellFormat.*setBrush)(QBrush(b.color ? rgb(*b.color) : boxColor()));
+                (cellFormat.*setStyle)(QTextFrameFormat::BorderStyle_Solid);
+            };
+            border(cell.top, &QTextTableCellFormat::setTopBorder, &QTextTableCellFormat::setTopBorderBrush,
+                &QTextTableCellFormat::setTopBorderStyle);
+            border(cell.left, &QTextTableCellFormat::setLeftBorder, &QTextTableCellFormat::setLeftBorderBrush,
+                &QTextTableCellFormat::setLeftBorderStyle);
+            border(cell.bottom, &QTextTableCellFormat::setBottomBorder, &QTextTableCellFormat::setBottomBorderBrush,
+                &QTextTableCellFormat::setBottomBorderStyle);
+            border(cell.right, &QTextTableCellFormat::setRightBorder, &QTextTableCellFormat::setRightBorderBrush,
+                &QTextTableCellFormat::setRightBorderStyle);
+            if (cell.shading)
+                cellFormat.setBackground(rgb(*cell.shading));
+            grid->cellAt(row_, from).setFormat(cellFormat);
+        }
+    }
+    // The text goes on in the block after the table.
+    at = grid->lastCursorPosition();
+    at.movePosition(QTextCursor::NextBlock);
+    first = true;
+}
+
+} // namespace
+
+void renderRichDocument(QTextDocument &doc, const formats::RichDocument &content, const QFont &boxFont,
+    const QColor &boxColor, GlyphCache glyphs, std::span<const QImage> pictures, double width)
+{
+    // The box is read-only: keeping the old text for undo would only cost
+    // memory.
+    const bool undo = doc.isUndoRedoEnabled();
+    doc.setUndoRedoEnabled(false);
+    QTextCursor edit(&doc);
+    edit.beginEditBlock();
+    // The old text goes inside the same edit block, so a shown box lays out
+    // its text once rather than once for the emptied document and again for
+    // the new text. The first block is then as a cleared document's.
+    edit.select(QTextCursor::Document);
+    edit.removeSelectedText();
+    edit.setBlockFormat(QTextBlockFormat());
+    edit.setBlockCharFormat(QTextCharFormat());
+
+    // The default tab step is the document's (half an inch unless it says).
+    QTextOption option = doc.defaultTextOption();
+    option.setTabStopDistance(twipsToPixels(content.defaultTabTwips));
+    doc.setDefaultTextOption(option);
+
+    CharFormats formats(boxFont, boxColor);
+    BlockFormats blocks;
+    if (width <= 0)
+        width = doc.textWidth() - 2 * doc.documentMargin();
+    ContentWriter writer { doc, content, formats, blocks, pictures, width, boxColor };
+    BlockWriter out { QTextCursor(&doc) };
+    bool first = true;
+    for (const formats::Paragraph &paragraph : content.paragraphs)
+        writer.paragraph(out, paragraph, first);
     out.flush();
     // Set before the layout at the edit's end, which would otherwise drop
     // each block's shaped text and leave the paint to shape it again.

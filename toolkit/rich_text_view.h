@@ -4,9 +4,11 @@
 // document.
 
 #include <cstddef>
+#include <span>
 
 class QColor;
 class QFont;
+class QImage;
 class QTextDocument;
 
 namespace formats {
@@ -45,7 +47,15 @@ enum class GlyphCache { Dropped, Kept };
 // size, boxColor for the text; a run's family that the machine lacks falls
 // back to the box's; bold, italic, underline and strike add to the box
 // font's own, so plain text shows exactly in the box font.
+//
+// A table becomes a table of fixed columns at its cells' edges, with their
+// borders, shading and padding; a picture is drawn at its shown size,
+// scaled down to the document's width where wider, from `pictures` (as
+// decodeRichPictures gives them); one it lacks leaves an empty place of
+// its size. `width` is the text's width in pixels that tables and pictures
+// fit; when 0, the document's own text width without its margins.
 void renderRichDocument(QTextDocument &doc, const formats::RichDocument &content, const QFont &boxFont,
-    const QColor &boxColor, GlyphCache glyphs = GlyphCache::Dropped);
+    const QColor &boxColor, GlyphCache glyphs = GlyphCache::Dropped, std::span<const QImage> pictures = {},
+    double width = 0);
 
 } // namespace vcl

@@ -44,7 +44,8 @@ FontConfiguration &fontConfiguration()
 // fonts-wine installs its metric twins of the classic fonts outside
 // fontconfig's paths; we register them ourselves. A missing file only means
 // fontconfig's substitute is used. Windows has the fonts the layouts name
-// installed (under wine, wine's own), so there is nothing to register.
+// installed, so there is nothing to register; a wine prefix has them once
+// fonts-wine's files are added to it (README.md).
 void registerFonts()
 {
 #ifndef _WIN32

@@ -10,14 +10,15 @@ namespace ui {
 
 std::shared_ptr<vcl::TGraphic> assetGraphic(assets::Asset asset)
 {
-    // One decoded copy of each built-in picture serves every control that
-    // shows it (the thirteen markers, the three backgrounds), with its
-    // keyed and scaled images made once.
+    // One picture of each built-in file serves every control that shows it
+    // (the thirteen markers, the three backgrounds), with its keyed and
+    // scaled images made once. A picture decodes when first drawn, so a
+    // hidden window's pictures cost nothing until it shows.
     static std::map<assets::Asset, std::shared_ptr<vcl::TGraphic>> loaded;
     std::shared_ptr<vcl::TGraphic> &graphic = loaded[asset];
     if (!graphic) {
         const assets::AssetFile file = assets::assetFile(asset);
-        graphic = vcl::makeGraphic(std::vector<std::uint8_t>(file.bytes.begin(), file.bytes.end()), file.extension);
+        graphic = vcl::makeBuiltInGraphic(file.bytes, file.extension);
     }
     return graphic;
 }

@@ -20,7 +20,8 @@ void BodyDestination::word(GroupState &group, const WordInfo &info, std::optiona
 {
     builder_.formatChanged();
     if (parser_.unicodeWord(group, info.word, param) || textWord(group, info) || characterWord(group, info.word, param)
-        || paragraphWord(group, info.word, param))
+        || paragraphWord(group, info.word, param) || tableWord(group, info.word, param)
+        || pictureWord(group, info.word))
         return;
     documentWord(group, info.word, param);
 }
@@ -234,6 +235,51 @@ bool BodyDestination::documentWord(GroupState &group, Word word, std::optional<i
         return true;
     default:
         return false; // a table entry's word: nothing in the body
+    }
+}
+
+bool BodyDestination::tableWord(GroupState &group, Word word, std::optional<int> param)
+{
+    switch (word) {
+    case Word::InTable:
+        group.inTable = true;
+        return true;
+    case Word::TableDepth:
+        group.inTable = param.value_or(1) > 0;
+        return true;
+    case Word::CellEnd:
+        builder_.endCell(group);
+        return true;
+    case Word::RowEnd:
+        builder_.endRow(group);
+        return true;
+    case Word::NestedCellEnd:
+        parser_.text('\t');
+        return true;
+    default:
+        return builder_.table().definitionWord(tables_, word, param);
+    }
+}
+
+bool BodyDestination::pictureWord(GroupState &group, Word word)
+{
+    switch (word) {
+    case Word::Picture:
+        parser_.enter(group, DestinationId::Picture);
+        return true;
+    case Word::ShapePicture:
+        parser_.picture().expectMain();
+        return true;
+    case Word::NonShapePicture:
+        // The fallback of a picture read just before is not shown twice.
+        if (parser_.picture().takeRead())
+            parser_.enter(group, DestinationId::Skipped);
+        return true;
+    case Word::ShapeInstance:
+        parser_.enter(group, DestinationId::ShapeInstance);
+        return true;
+    default:
+        return false;
     }
 }
 

@@ -33,6 +33,8 @@ private:
     bool characterWord(GroupState &group, Word word, std::optional<int> param);
     bool paragraphWord(GroupState &group, Word word, std::optional<int> param);
     bool documentWord(GroupState &group, Word word, std::optional<int> param);
+    bool tableWord(GroupState &group, Word word, std::optional<int> param);
+    bool pictureWord(GroupState &group, Word word);
 
     std::optional<std::optional<std::uint32_t>> colorAt(std::optional<int> index) const;
 

@@ -13,10 +13,8 @@ const std::unordered_map<std::string_view, WordInfo> &words()
             { "par", { Word::Par } },
             { "sect", { Word::Par } },
             { "page", { Word::Par } },
-            { "row", { Word::Par } },
             { "line", { Word::Line } },
             { "tab", { Word::Tab } },
-            { "cell", { Word::Tab } },
             { "emdash", { Word::Char, 0x2014 } },
             { "endash", { Word::Char, 0x2013 } },
             { "emspace", { Word::Char, 0x2003 } },
@@ -101,6 +99,56 @@ const std::unordered_map<std::string_view, WordInfo> &words()
             { "red", { Word::Red } },
             { "green", { Word::Green } },
             { "blue", { Word::Blue } },
+            { "trowd", { Word::RowDefaults } },
+            { "cell", { Word::CellEnd } },
+            { "row", { Word::RowEnd } },
+            { "cellx", { Word::CellEdge } },
+            { "intbl", { Word::InTable } },
+            { "itap", { Word::TableDepth } },
+            // A nested table is shown in its outer cell: a cell a tab, a
+            // row (\nonesttables' paragraph mark) a paragraph.
+            { "nestcell", { Word::NestedCellEnd } },
+            { "clbrdrt", { Word::CellBorderTop } },
+            { "clbrdrl", { Word::CellBorderLeft } },
+            { "clbrdrb", { Word::CellBorderBottom } },
+            { "clbrdrr", { Word::CellBorderRight } },
+            { "brdrnone", { Word::BorderNone } },
+            { "brdrnil", { Word::BorderNone } },
+            { "brdrw", { Word::BorderWidth } },
+            { "brdrcf", { Word::BorderColor } },
+            { "clcbpat", { Word::CellShading } },
+            { "clpadt", { Word::CellPaddingTop } },
+            { "clpadl", { Word::CellPaddingLeft } },
+            { "clpadb", { Word::CellPaddingBottom } },
+            { "clpadr", { Word::CellPaddingRight } },
+            { "trgaph", { Word::RowGap } },
+            { "trleft", { Word::RowLeft } },
+            { "trql", { Word::RowAlignLeft } },
+            { "trqc", { Word::RowAlignCenter } },
+            { "trqr", { Word::RowAlignRight } },
+            { "pict", { Word::Picture } },
+            { "shppict", { Word::ShapePicture } },
+            { "nonshppict", { Word::NonShapePicture } },
+            { "shprslt", { Word::NonShapePicture } },
+            { "shpinst", { Word::ShapeInstance } },
+            { "pngblip", { Word::PictureFormatPng } },
+            { "jpegblip", { Word::PictureFormatJpeg } },
+            { "dibitmap", { Word::PictureFormatDib } },
+            { "wbitmap", { Word::PictureFormatDdb } },
+            { "wmetafile", { Word::PictureFormatWmf } },
+            { "emfblip", { Word::PictureFormatEmf } },
+            { "macpict", { Word::PictureFormatOther } },
+            { "pmmetafile", { Word::PictureFormatOther } },
+            { "picw", { Word::PictureWidth } },
+            { "pich", { Word::PictureHeight } },
+            { "picwgoal", { Word::PictureGoalWidth } },
+            { "pichgoal", { Word::PictureGoalHeight } },
+            { "picscalex", { Word::PictureScaleX } },
+            { "picscaley", { Word::PictureScaleY } },
+            { "shpleft", { Word::ShapeLeft } },
+            { "shptop", { Word::ShapeTop } },
+            { "shpright", { Word::ShapeRight } },
+            { "shpbottom", { Word::ShapeBottom } },
             { "fonttbl", { Word::FontTable } },
             { "colortbl", { Word::ColorTable } },
         };
@@ -109,14 +157,21 @@ const std::unordered_map<std::string_view, WordInfo> &words()
         for (std::string_view name : { "ul", "uld", "uldash", "uldashd", "uldashdd", "uldb", "ulhwave", "ulldash",
                  "ulth", "ulthd", "ulthdash", "ulthdashd", "ulthdashdd", "ulthldash", "ululdbwave", "ulw", "ulwave" })
             t.emplace(name, WordInfo { Word::Underline });
+        // The line styles of a border; each draws as a plain line.
+        for (std::string_view name : { "brdrs", "brdrth", "brdrsh", "brdrdb", "brdrdot", "brdrdash", "brdrhair",
+                 "brdrdashsm", "brdrdashd", "brdrdashdd", "brdrtriple", "brdrwavy", "brdrinset", "brdroutset" })
+            t.emplace(name, WordInfo { Word::BorderStyle });
+        for (std::string_view name : { "trbrdrt", "trbrdrl", "trbrdrb", "trbrdrr", "trbrdrh", "trbrdrv", "brdrt",
+                 "brdrl", "brdrb", "brdrr", "brdrbtw", "brdrbar", "box", "clbrdrdgl", "clbrdrdgr" })
+            t.emplace(name, WordInfo { Word::OtherBorder });
         // Destinations whose content is never shown.
         for (std::string_view name :
-            { "info", "stylesheet", "pict", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
-                "footerf", "object", "fldinst", "listtable", "listoverridetable", "rsidtbl", "xmlnstbl", "themedata",
-                "colorschememapping", "datastore", "latentstyles", "generator", "revtbl", "filetbl", "footnote",
-                "annotation", "pgdsctbl", "mmathPr", "objdata", "private", "userprops", "xe", "tc", "ftnsep", "ftnsepc",
-                "ftncn", "aftnsep", "aftnsepc", "aftncn", "template", "keywords", "author", "operator", "title",
-                "subject", "comment", "doccomm", "nonshppict", "shpinst", "fldtype" })
+            { "info", "stylesheet", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
+                "footerf", "object", "fldinst", "nesttableprops", "listtable", "listoverridetable", "rsidtbl",
+                "xmlnstbl", "themedata", "colorschememapping", "datastore", "latentstyles", "generator", "revtbl",
+                "filetbl", "footnote", "annotation", "pgdsctbl", "mmathPr", "objdata", "private", "userprops", "xe",
+                "tc", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "template", "keywords", "author",
+                "operator", "title", "subject", "comment", "doccomm", "fldtype", "picprop", "blipuid" })
             t.emplace(name, WordInfo { Word::SkipDestination });
         return t;
     }();

@@ -8,7 +8,8 @@ namespace formats::rtf {
 
 void NumberingDestination::begin()
 {
-    builder_.numbering() = Numbering { .set = true };
+    builder_.numbering() = {};
+    builder_.numbering().set = true;
 }
 
 void NumberingDestination::word(GroupState &group, const WordInfo &info, std::optional<int> param)

@@ -14,14 +14,15 @@ void ParagraphBuilder::plainText(const GroupState &group, std::string_view text)
     budget_.charge(text.size());
 }
 
-std::string &ParagraphBuilder::startRun()
+std::string &ParagraphBuilder::startRun(std::optional<std::size_t> picture)
 {
     budget_.charge(sizeof(TextRun) + (format_.fontFamily ? format_.fontFamily->size() : 0)
         + (format_.fontAlternate ? format_.fontAlternate->size() : 0));
     if (++runs_ > kMaxRtfRuns)
         budget_.failed = true;
-    target().push_back(TextRun { {}, format_ });
-    continueRun_ = true;
+    target().push_back(TextRun { {}, format_, picture });
+    // A picture's run takes no text: the text after it starts its own.
+    continueRun_ = !picture;
     return target().back().text;
 }
 
@@ -69,7 +70,12 @@ void ParagraphBuilder::endParagraph(const GroupState &group)
     paragraph_.lineSpacingMultiple = group.lineMultiple;
     finishMarker(group);
     budget_.charge(sizeof(Paragraph) + group.tabCount * sizeof(TabStop));
-    doc_.paragraphs.push_back(std::move(paragraph_));
+    if (group.inTable) {
+        table_.addParagraph(std::move(paragraph_));
+    } else {
+        table_.close();
+        doc_.paragraphs.push_back(std::move(paragraph_));
+    }
     paragraph_ = Paragraph {};
     continueRun_ = false;
     inMarker_ = markerDone_ = listItem_ = false;
@@ -202,13 +208,80 @@ void ParagraphBuilder::finishMarker(const GroupState &group)
     }
 }
 
+namespace {
+
+// Blanks between a cell's last paragraph mark and its \cell, as pandoc
+// writes them, are no paragraph of their own.
+bool blank(const Paragraph &paragraph)
+{
+    for (const TextRun &run : paragraph.runs)
+        if (run.picture || run.text.find_first_not_of(" \t") != std::string::npos)
+            return false;
+    return true;
+}
+
+} // namespace
+
+void ParagraphBuilder::endCell(const GroupState &group)
+{
+    if (!table_.cellEmpty() && blank(paragraph_)) {
+        paragraph_.runs.clear();
+        continueRun_ = false;
+    }
+    if (!paragraph_.runs.empty() || table_.cellEmpty()) {
+        GroupState inCell = group;
+        inCell.inTable = true;
+        endParagraph(inCell);
+    }
+    table_.endCell();
+}
+
+void ParagraphBuilder::endRow(const GroupState &group)
+{
+    if (!paragraph_.runs.empty())
+        endCell(group);
+    table_.endRow();
+}
+
+std::optional<std::size_t> ParagraphBuilder::picture(const GroupState &group, Picture &&picture, std::string refusal)
+{
+    if (doc_.pictures.size() >= kMaxPictures) {
+        budget_.charge(sizeof(RefusedPicture));
+        if (doc_.refusedPictures.size() < 2 * kMaxPictures) // the rest say the same
+            doc_.refusedPictures.push_back({ std::nullopt, "more pictures than a document may hold" });
+        return std::nullopt;
+    }
+    const std::size_t index = doc_.pictures.size();
+    if (!refusal.empty()) {
+        budget_.charge(sizeof(RefusedPicture) + refusal.size());
+        // A refused picture of no size has no place to keep.
+        if (picture.widthTwips == 0 || picture.heightTwips == 0) {
+            doc_.refusedPictures.push_back({ std::nullopt, std::move(refusal) });
+            return std::nullopt;
+        }
+        picture.data.clear();
+        doc_.refusedPictures.push_back({ index, std::move(refusal) });
+    }
+    budget_.charge(sizeof(Picture));
+    doc_.pictures.push_back(std::move(picture));
+    refreshFormat(group);
+    startRun(index);
+    return index;
+}
+
 RichDocument ParagraphBuilder::finish(const GroupState &group)
 {
     // The last paragraph mark of a file is the document's own closing mark,
     // not an empty line after it: a file saved and opened again keeps its
     // line count.
-    if (!paragraph_.runs.empty() || doc_.paragraphs.empty())
+    if (!paragraph_.runs.empty())
         endParagraph(group);
+    table_.close();
+    if (doc_.paragraphs.empty()) {
+        GroupState outside = group;
+        outside.inTable = false;
+        endParagraph(outside);
+    }
     return std::move(doc_);
 }
 

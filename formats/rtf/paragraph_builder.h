@@ -6,8 +6,10 @@
 
 #include "formats/rich_text.h"
 #include "formats/rtf/reader_state.h"
+#include "formats/rtf/table_builder.h"
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -55,6 +57,13 @@ public:
     // The paragraph has list text, if only an empty one: it is a list's item.
     void listText() { listItem_ = true; }
     void setDefaultTab(int twips) { doc_.defaultTabTwips = twips; }
+    // \cell and \row: the paragraph before them, if any, ends in the cell.
+    void endCell(const GroupState &group);
+    void endRow(const GroupState &group);
+    TableBuilder &table() { return table_; }
+    // A picture at this place of the text, or its refusal; the picture's
+    // index, if it was kept.
+    std::optional<std::size_t> picture(const GroupState &group, Picture &&picture, std::string refusal);
     // The document, its last paragraph stored.
     RichDocument finish(const GroupState &group);
 
@@ -81,11 +90,12 @@ private:
     void finishMarker(const GroupState &group);
     std::string numberText(const GroupState &group);
     void takeFormat(const GroupState &group);
-    std::string &startRun();
+    std::string &startRun(std::optional<std::size_t> picture = std::nullopt);
 
     const DocumentTables &tables_;
     Budget &budget_;
     RichDocument doc_;
+    TableBuilder table_ { doc_, budget_ };
     Paragraph paragraph_;
     CharFormat format_;
     const vcl::CodePage *codePage_ = &vcl::CodePage::windows1252();

@@ -31,7 +31,7 @@ inline constexpr std::size_t kMaxMarkerBytes = 256; // a list text longer than t
 inline constexpr std::size_t kMaxMarkerRuns = 8;
 
 // Where a group's text goes. Each has its handler (destination.h).
-enum class DestinationId { Body, FontTable, ColorTable, Numbering, Skipped };
+enum class DestinationId { Body, FontTable, ColorTable, Numbering, Picture, ShapeInstance, Skipped };
 
 // Which text of an old-style list's numbering (\pntxtb, \pntxta) a group is.
 enum class NumberText : std::uint8_t { None, Before, After };
@@ -65,6 +65,7 @@ struct GroupState {
     bool lineMultiple = false;
     int listLevel = 0; // \ilvlN
     int list = 0; // \lsN, 0 for none
+    bool inTable = false; // \intbl: the paragraph belongs to a table's cell
 
     int unicodeSkip = 1;
     bool fontAlternate = false; // in a font entry's {\*\falt ...}
@@ -91,6 +92,7 @@ struct GroupState {
         lineSpacing = 0;
         lineMultiple = false;
         listLevel = list = 0;
+        inTable = false;
     }
 };
 

@@ -3,6 +3,7 @@
 #include "formats/rtf/rtf_reader.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace formats::rtf {
 
@@ -24,13 +25,13 @@ std::optional<RichDocument> Parser::read()
             return finish();
         case Token::OpenGroup:
             pendingSkip_ = 0;
-            starPending_ = false;
+            starredFrom_.reset();
             if (!openGroup())
                 return std::nullopt;
             break;
         case Token::CloseGroup:
             pendingSkip_ = 0;
-            starPending_ = false;
+            starredFrom_.reset();
             if (!closeGroup())
                 return finish();
             break;
@@ -51,10 +52,8 @@ std::optional<RichDocument> Parser::read()
 
 void Parser::token(const Token &t)
 {
-    if (starPending_ && t.kind != Token::Word) {
-        starPending_ = false;
-        enter(top(), DestinationId::Skipped);
-    }
+    if (t.kind != Token::Word)
+        starredFrom_.reset();
     switch (t.kind) {
     case Token::Word:
         controlWord(t.name, t.param);
@@ -69,6 +68,8 @@ void Parser::token(const Token &t)
     case Token::Byte:
         if (Lexer::isPlainAscii(*t.byte) && top().destination == DestinationId::Body)
             plainText(lexer_.plainTextRun());
+        else if (Lexer::isPlainAscii(*t.byte) && top().destination == DestinationId::Picture)
+            picture_.hex(lexer_.plainTextRun());
         else
             textByte(*t.byte);
         break;
@@ -116,15 +117,17 @@ void Parser::enter(GroupState &group, DestinationId destination)
 void Parser::controlWord(std::string_view name, std::optional<int> param)
 {
     const std::optional<WordInfo> info = findWord(name);
-    if (starPending_) {
-        starPending_ = false;
-        if (!info || !readsStarred(info->word)) {
-            enter(top(), DestinationId::Skipped);
-            return;
-        }
-    }
+    const std::optional<DestinationId> starredFrom = std::exchange(starredFrom_, std::nullopt);
     if (!info)
         return;
+    // A shape's picture is written starred, for readers that show no
+    // shapes: this one shows them.
+    if (starredFrom == DestinationId::Body && (info->word == Word::ShapePicture || info->word == Word::ShapeInstance))
+        top().destination = DestinationId::Body;
+    // So are the starred destinations the reader reads wherever they stand
+    // (a font's \falt, a field's result, an old-style list's numbering).
+    if (starredFrom && readsStarred(info->word))
+        top().destination = *starredFrom;
     if (info->word == Word::SkipDestination)
         enter(top(), DestinationId::Skipped);
     else
@@ -135,10 +138,11 @@ void Parser::controlSymbol(std::uint8_t c)
 {
     switch (c) {
     case '*':
-        // An ignorable destination: the word after it says whether it is
-        // one the reader reads.
-        starPending_ = true;
-        return;
+        // An ignorable destination: skipped unless its word is one the
+        // reader shows (controlWord).
+        starredFrom_ = top().destination;
+        enter(top(), DestinationId::Skipped);
+        break;
     case '{':
     case '}':
     case '\\':

@@ -11,7 +11,9 @@
 #include "formats/rtf/lexer.h"
 #include "formats/rtf/numbering.h"
 #include "formats/rtf/paragraph_builder.h"
+#include "formats/rtf/picture_destination.h"
 #include "formats/rtf/reader_state.h"
+#include "formats/rtf/shape_destination.h"
 #include "rtl/text_codec.h"
 
 #include <optional>
@@ -34,6 +36,7 @@ public:
     // \uN and \ucN, in the destinations that read them; false for any other
     // word.
     bool unicodeWord(GroupState &group, Word word, std::optional<int> param);
+    PictureDestination &picture() { return picture_; }
 
 private:
     // Calls `f` with the handler of a destination, by its own type, so that
@@ -48,6 +51,10 @@ private:
             return f(colorTable_);
         case DestinationId::Numbering:
             return f(numbering_);
+        case DestinationId::Picture:
+            return f(picture_);
+        case DestinationId::ShapeInstance:
+            return f(shape_);
         case DestinationId::Skipped:
             return f(skipped_);
         case DestinationId::Body:
@@ -78,7 +85,9 @@ private:
     Lexer lexer_;
     std::vector<GroupState> stack_;
     int pendingSkip_ = 0; // fallback characters still to drop after \uN
-    bool starPending_ = false; // a \* waits for the word that names its destination
+    // Just after \*: the destination the group had before it, which a
+    // starred destination the body reads (a shape's picture) keeps.
+    std::optional<DestinationId> starredFrom_;
     vcl::Utf16Joiner utf16_; // joins the halves of a \uN pair
     Budget budget_;
     DocumentTables tables_;
@@ -88,6 +97,8 @@ private:
     FontTableDestination fontTable_ { *this, tables_, budget_ };
     ColorTableDestination colorTable_ { tables_ };
     NumberingDestination numbering_ { *this, tables_, builder_ };
+    PictureDestination picture_ { *this, builder_, budget_ };
+    ShapeDestination shape_ { *this, picture_ };
     SkippedDestination skipped_;
 };
 

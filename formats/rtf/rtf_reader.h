@@ -25,4 +25,22 @@ std::optional<RichDocument> readRtf(std::span<const std::uint8_t> bytes);
 inline constexpr int kMaxRtfGroupDepth = 256;
 inline constexpr std::size_t kMaxRtfRuns = 50'000;
 
+// Tables: a row takes at most kMaxRowCells cells (a word processor's own
+// limit; the text of any further cell joins the last), and a document at
+// most kMaxTableCells cells in all and kMaxTableGrid places in its tables'
+// grids (rows times distinct column edges). A row past them is shown as
+// its cells' paragraphs, one after another; a table whose grid would grow
+// past it ends and the next rows begin another.
+inline constexpr std::size_t kMaxRowCells = 63;
+inline constexpr std::size_t kMaxTableCells = 2048;
+inline constexpr std::size_t kMaxTableGrid = 8192;
+
+// Pictures: at most kMaxPictures in a document (a further one is left out
+// and listed as refused), each of at most kMaxPictureDataBytes of data (a
+// larger one keeps its place and is refused), shown at most
+// kMaxPictureTwips (22 inches) wide or high.
+inline constexpr std::size_t kMaxPictures = 64;
+inline constexpr std::size_t kMaxPictureDataBytes = std::size_t { 16 } << 20;
+inline constexpr int kMaxPictureTwips = 31680;
+
 } // namespace formats

@@ -61,6 +61,23 @@ void checkDocument(const formats::RichDocument &document)
             bytes += run.text.size();
     if (bytes > formats::kMaxDocumentBytes)
         broken("document text above the document limit");
+    std::size_t cells = 0, grid = 0;
+    for (const formats::Table &table : document.tables) {
+        grid += table.rows.size() * table.columnEdgesTwips.size();
+        for (const formats::TableRow &row : table.rows) {
+            if (row.cells.size() > formats::kMaxRowCells)
+                broken("a table row above the cell limit");
+            cells += row.cells.size();
+        }
+    }
+    if (cells > formats::kMaxTableCells || grid > formats::kMaxTableGrid)
+        broken("tables above the cell or grid limit");
+    if (document.pictures.size() > formats::kMaxPictures)
+        broken("pictures above the picture limit");
+    for (const formats::Picture &picture : document.pictures)
+        if (picture.data.size() > formats::kMaxPictureDataBytes || picture.widthTwips > formats::kMaxPictureTwips
+            || picture.heightTwips > formats::kMaxPictureTwips)
+            broken("a picture above its data or size limit");
     (void)document.plainText();
 }
 

@@ -1,8 +1,8 @@
 // The asset library's lookup and the files it embeds: sizes, formats and
 // that the generator makes the same bytes every time.
 
-#include "tests/assets/picture_helpers.h"
 #include "formats/icon_reader.h"
+#include "tests/assets/picture_helpers.h"
 
 #include <array>
 #include <cstdio>

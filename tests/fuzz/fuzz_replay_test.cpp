@@ -2,9 +2,9 @@
 // hand-made hostile files and every minimised finding) through every fuzz
 // target: none may crash, and the hostile files meet the failures the user
 // must see.
-#include "fuzz/targets/fuzz_targets.h"
 #include "formats/jpeg_reader.h"
 #include "formats/rtf/rtf_reader.h"
+#include "fuzz/targets/fuzz_targets.h"
 #include "rtl/exceptions.h"
 
 #include <algorithm>

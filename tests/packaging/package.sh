@@ -11,7 +11,8 @@ set -euo pipefail
 
 fail() { echo "PACKAGE FAIL: $*" >&2; exit 1; }
 
-app_id=ru.orvento.brochure
+# The desktop entry's id, from the build's settings (CTest passes it).
+app_id="${ORVENTO_APP_ID:?set by CTest from the build settings}"
 data_dir=/usr/local/share/orvento
 step="$1"
 shift

@@ -157,4 +157,24 @@ TEST(TextCodec, InvalidUtf8)
     EXPECT_EQ(vcl::nextUtf8(mixed, pos), char32_t('z'));
 }
 
+// UTF-8 to UTF-16, the Windows API's text: Cyrillic and a pair both ways,
+// and each broken sequence one U+FFFD.
+TEST(TextCodec, Utf8ToUtf16)
+{
+    for (const char *utf8 : { "", "C:\\Агентство\\Брошюра", "ё\u20ac\U0001F600!" })
+        EXPECT_EQ(vcl::utf16ToUtf8(vcl::utf8ToUtf16(utf8)), utf8) << utf8;
+    EXPECT_EQ(vcl::utf8ToUtf16("Жz\U0001F600"), u"Жz\xd83d\xde00");
+    const std::pair<const char *, std::u16string> broken[] = {
+        { "a\xff"
+          "b",
+            u"a\uFFFDb" }, // no lead byte
+        { "\xd0z", u"\uFFFDz" }, // cut short
+        { "\xc1\x81", u"\uFFFD" }, // overlong 'A'
+        { "\xed\xa0\xbd", u"\uFFFD" }, // a surrogate spelled in UTF-8
+        { "\xf4\x90\x80\x80", u"\uFFFD" }, // past U+10FFFF
+    };
+    for (const auto &[utf8, units] : broken)
+        EXPECT_EQ(vcl::utf8ToUtf16(utf8), units) << testing::PrintToString(utf8);
+}
+
 } // namespace

@@ -80,3 +80,17 @@ if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     [ "$code" = 0 ] || echo "wine.sh: $1 exited with code $code" >&2
     exit "$code"
 fi
+
+# A fresh prefix as wine makes it, without the fonts above: what a wine
+# user has before following README.txt's note on fonts. Ended with
+# wine_prefix_end like the other.
+wine_prefix_start_stock() {
+    WINEPREFIX="$(mktemp -d "${TMPDIR:-/tmp}/orvento-wine.XXXXXX")"
+    export WINEPREFIX WINEDEBUG="${WINEDEBUG:--all}" WINEDLLOVERRIDES="mscoree,mshtml="
+    if wine_prefix_step wineboot --init && wine_prefix_step wineserver --wait; then
+        rm -f "$WINEPREFIX.log"
+        return 0
+    fi
+    echo "wine prefix set-up failed" >&2
+    return 1
+}

@@ -1,13 +1,13 @@
 // Metafiles played onto pictures: shapes, text and bitmaps land on the
 // pixels they name, the rest stays transparent; loading by name.
 
-#include "tests/support/test_util.h"
+#include "rtl/exceptions.h"
 #include "tests/formats/metafile_writer.h"
+#include "tests/support/test_util.h"
 #include "toolkit/form.h"
 #include "toolkit/image.h"
 #include "toolkit/metafile.h"
 #include "toolkit/picture.h"
-#include "rtl/exceptions.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,6 +5,8 @@
 #include "tests/toolkit/fixtures.h"
 #include "toolkit/picture.h"
 
+#include <QImage>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace vcl;
@@ -170,3 +172,33 @@ TEST(PictureLoading, BitmapFileReadInPiecesGivesThePixelsOfTheBytes)
 }
 
 } // namespace
+
+// A built-in picture is read from bytes it does not own and lets go of its
+// full-size pixels once scaled or keyed: whatever is asked of it afterwards,
+// in any order, gives the pixels a loaded copy of the same file gives.
+TEST(PictureLoading, BuiltInPictureDrawsAsALoadedCopyInAnyOrder)
+{
+    const auto bmp = imagewrite::bmp24(fixtures::solid(40, 30, 0xFF102030u, 0xFFFFFFFFu));
+    const auto jpg = imagewrite::jpeg(fixtures::solid(32, 16, 0xFF336699u, 0xFFCC9966u));
+    using Step = std::function<QImage(TGraphic &)>;
+    const Step keyed = [](TGraphic &g) { return g.unscaled(true).copy(); };
+    const Step plain = [](TGraphic &g) { return g.unscaled(false).copy(); };
+    const Step small = [](TGraphic &g) { return g.scaled(QSize(13, 11)).copy(); };
+    const Step large = [](TGraphic &g) { return g.scaled(QSize(57, 41)).copy(); };
+    const std::vector<std::vector<Step>> orders = {
+        { keyed, plain, small, keyed },
+        { small, large, plain, keyed },
+        { large, keyed, small, plain, large },
+    };
+    for (const auto *bytes : { &bmp, &jpg }) {
+        const char *kind = bytes == &bmp ? "bmp" : "jpg";
+        for (std::size_t o = 0; o < orders.size(); ++o) {
+            const std::shared_ptr<TGraphic> builtIn = makeBuiltInGraphic(*bytes, kind);
+            const std::shared_ptr<TGraphic> loaded = makeGraphic(*bytes, kind);
+            EXPECT_EQ(builtIn->Width(), loaded->Width()) << kind;
+            EXPECT_EQ(builtIn->Height(), loaded->Height()) << kind;
+            for (std::size_t s = 0; s < orders[o].size(); ++s)
+                EXPECT_EQ(orders[o][s](*builtIn), orders[o][s](*loaded)) << kind << " order " << o << " step " << s;
+        }
+    }
+}

@@ -40,7 +40,7 @@ TEST_F(QtRussian, MessageBoxButtonsReadQtsRussian)
 TEST_F(QtRussian, DescriptionBoxContextMenuIsRussian)
 {
     vcl::TRichEdit description(nullptr);
-    auto *editor = description.findChild<QTextEdit *>();
+    QTextEdit *editor = description.editor(); // made on first ask
     ASSERT_NE(editor, nullptr);
     const std::unique_ptr<QMenu> menu(editor->createStandardContextMenu());
     QStringList texts;

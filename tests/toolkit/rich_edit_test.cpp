@@ -1,7 +1,7 @@
+#include "rtl/exceptions.h"
 #include "toolkit/graphics.h"
 #include "toolkit/rich_edit.h"
 #include "toolkit/rich_text_view.h"
-#include "rtl/exceptions.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,6 +16,32 @@
 #include <gtest/gtest.h>
 
 namespace {
+
+// A box in a window not yet shown makes its editor only when it shows, with
+// the colour, font and size given to the box before then.
+TEST(RichEditShow, EditorMadeAtFirstShowingWithTheBoxLook)
+{
+    QWidget window;
+    vcl::TRichEdit box(&window);
+    box.setGeometry(5, 4, 378, 349);
+    box.SetColor(vcl::clr::Navy);
+    vcl::TFont font;
+    font.name = QStringLiteral("Tahoma");
+    font.height = 11;
+    font.color = vcl::TColor(128, 255, 255);
+    box.SetFont(font);
+    EXPECT_EQ(box.findChild<QTextEdit *>(), nullptr);
+
+    window.show();
+    auto *editor = box.findChild<QTextEdit *>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_TRUE(editor->isVisible());
+    EXPECT_EQ(editor->geometry(), box.rect());
+    EXPECT_EQ(editor->palette().color(QPalette::Base), vcl::clr::Navy);
+    EXPECT_EQ(editor->palette().color(QPalette::Text), QColor(128, 255, 255));
+    EXPECT_EQ(editor->document()->defaultFont().family(), QStringLiteral("Tahoma"));
+    EXPECT_EQ(box.focusProxy(), editor);
+}
 
 // A box of the town window's size in a folder of description files.
 class RichEditLoad : public testing::Test {

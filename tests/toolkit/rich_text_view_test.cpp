@@ -1,15 +1,21 @@
 #include "formats/rich_text.h"
 #include "tests/formats/rich_text_test_support.h"
+#include "toolkit/rich_text_pictures.h"
 #include "toolkit/rich_text_view.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
 #include <QTextLayout>
+#include <QTextTable>
+#include <QUrl>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -480,3 +486,186 @@ TEST(RichTextView, PositionsCapsAndLineSpacing)
             - doc.documentLayout()->blockBoundingRect(second).top(),
         340 / 15.0, 1);
 }
+namespace {
+
+formats::RichDocument readFixture(const std::string &rtf)
+{
+    return formats::loadDescription(rtftest::bytesOf(rtf));
+}
+
+// The x of the first line of a table cell's text, laid out in a box of
+// `width` pixels.
+qreal cellTextX(QTextDocument &doc, int row, int column)
+{
+    for (QTextFrame *frame : doc.rootFrame()->childFrames())
+        if (auto *table = qobject_cast<QTextTable *>(frame)) {
+            const QTextBlock block = table->cellAt(row, column).firstCursorPosition().block();
+            return doc.documentLayout()->blockBoundingRect(block).x() + block.layout()->lineAt(0).x();
+        }
+    return -1;
+}
+
+TEST(RichTextView, TableColumnsStartAtTheirEdgesAndCellsWrapWithinThem)
+{
+    // Edges at 1500 and 4500 twips: 100 and 300 pixels; the gap 150 twips
+    // (10 pixels) each side of a cell's text.
+    formats::RichDocument content = readFixture(
+        R"({\rtf1{\colortbl;\red255\green255\blue0;}\trowd\trgaph150\clbrdrb\brdrs\brdrw15\cellx1500\clcbpat1\cellx4500)"
+        R"({{\pard\intbl one two three four five six seven eight nine ten\par}{\pard\intbl second\par} \cell})"
+        R"({{\pard\intbl b\par} \cell}\intbl\row\pard after\par})");
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(600);
+    vcl::renderRichDocument(doc, content, boxFont(), kBoxColor);
+    ASSERT_EQ(doc.rootFrame()->childFrames().size(), 1);
+    auto *table = qobject_cast<QTextTable *>(doc.rootFrame()->childFrames().front());
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 1);
+    EXPECT_EQ(table->columns(), 2);
+    EXPECT_NEAR(cellTextX(doc, 0, 0), 10, 1.5);
+    EXPECT_NEAR(cellTextX(doc, 0, 1), 110, 1.5);
+    // The long first cell wraps within its 80 pixels of text and holds both
+    // its paragraphs.
+    const QTextTableCell first = table->cellAt(0, 0);
+    int blocks = 0, lines = 0;
+    for (QTextBlock b = first.firstCursorPosition().block(); b.isValid() && b.position() < first.lastPosition() + 1;
+         b = b.next()) {
+        ++blocks;
+        lines += b.layout()->lineCount();
+        EXPECT_LE(b.layout()->boundingRect().width(), 80.5);
+    }
+    EXPECT_EQ(blocks, 2);
+    EXPECT_GT(lines, 3);
+    EXPECT_EQ(first.format().toTableCellFormat().bottomBorder(), 1.0);
+    EXPECT_EQ(table->cellAt(0, 1).format().background().color(), QColor(255, 255, 0));
+    EXPECT_TRUE(doc.toPlainText().endsWith(QStringLiteral("after")));
+
+    // In a box narrower than the table, the columns narrow in proportion.
+    QTextDocument narrow;
+    narrow.setDocumentMargin(0);
+    narrow.setTextWidth(150);
+    vcl::renderRichDocument(narrow, content, boxFont(), kBoxColor);
+    EXPECT_NEAR(cellTextX(narrow, 0, 1), 60, 1.5);
+}
+
+QImage pictureImage(QTextDocument &doc, QTextImageFormat *format)
+{
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
+        for (auto it = b.begin(); !it.atEnd(); ++it)
+            if (it.fragment().charFormat().isImageFormat()) {
+                *format = it.fragment().charFormat().toImageFormat();
+                return doc.resource(QTextDocument::ImageResource, QUrl(format->name())).value<QImage>();
+            }
+    return {};
+}
+
+TEST(RichTextView, PicturesShowAtTheirGoalSizeScaledToTheBoxWidth)
+{
+    // A 2 x 1 PNG shown at 1800 x 900 twips (120 x 60 pixels), then scaled
+    // by half.
+    QImage png(2, 1, QImage::Format_RGB32);
+    png.fill(Qt::red);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    png.save(&buffer, "PNG");
+    const std::string hex = bytes.toHex().toStdString();
+    const struct {
+        const char *name;
+        std::string words;
+        qreal boxWidth, width, height;
+    } cases[] = {
+        { "goal size", R"(\picwgoal1800\pichgoal900)", 600, 120, 60 },
+        { "scaled", R"(\picwgoal1800\pichgoal900\picscalex50\picscaley50)", 600, 60, 30 },
+        { "narrower box", R"(\picwgoal1800\pichgoal900)", 60, 60, 30 },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        formats::RichDocument content = readFixture("{\\rtf1 a{\\pict\\pngblip" + c.words + " " + hex + "}b}");
+        const std::vector<QImage> images = vcl::decodeRichPictures(content);
+        EXPECT_TRUE(content.refusedPictures.empty());
+        QTextDocument doc;
+        doc.setDocumentMargin(0);
+        doc.setTextWidth(c.boxWidth);
+        vcl::renderRichDocument(doc, content, boxFont(), kBoxColor, vcl::GlyphCache::Dropped, images);
+        QTextImageFormat format;
+        const QImage shown = pictureImage(doc, &format);
+        EXPECT_EQ(shown.size(), QSize(2, 1));
+        EXPECT_DOUBLE_EQ(format.width(), c.width);
+        EXPECT_DOUBLE_EQ(format.height(), c.height);
+    }
+
+    // A PNG whose data are damaged is refused with a reason and leaves an
+    // empty place of its size.
+    formats::RichDocument content = readFixture(
+        "{\\rtf1 a{\\pict\\pngblip\\picwgoal1800\\pichgoal900 " + hex.substr(0, 40) + "00ff00ff00ff00ff}b}");
+    const std::vector<QImage> images = vcl::decodeRichPictures(content);
+    ASSERT_EQ(content.refusedPictures.size(), 1u);
+    EXPECT_FALSE(content.refusedPictures[0].reason.empty());
+    QTextDocument doc;
+    vcl::renderRichDocument(doc, content, boxFont(), kBoxColor, vcl::GlyphCache::Dropped, images);
+    QTextImageFormat format;
+    pictureImage(doc, &format);
+    EXPECT_DOUBLE_EQ(format.width(), 120);
+    EXPECT_EQ(doc.toPlainText().size(), 3); // a, the picture, b
+}
+
+} // namespace
+
+namespace {
+
+std::string compatDocument(const std::string &name)
+{
+    std::ifstream in(std::string(COMPAT_DOCUMENTS) + "/" + name, std::ios::binary);
+    return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
+}
+
+// Not one colour throughout: a picture really drawn.
+bool drawn(const QImage &image)
+{
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) != image.pixel(0, 0))
+                return true;
+    return false;
+}
+
+TEST(RichTextPictures, EachFormatDecodesThroughItsReader)
+{
+    // A 2 x 1 device-independent bitmap of 24 bits, a row padded to 8 bytes.
+    std::string dib = "{\\rtf1{\\pict\\dibitmap0\\picw2\\pich1 "
+                      "28000000020000000100000001001800000000000800000000000000000000000000000000000000"
+                      "0000ffff00000000}}";
+    const struct {
+        const char *name;
+        std::string rtf;
+        std::vector<formats::PictureFormat> formats;
+    } cases[] = {
+        { "pandoc's PNG and JPEG", compatDocument("clean/pandoc-markdown.rtf"),
+            { formats::PictureFormat::Png, formats::PictureFormat::Jpeg } },
+        // Without the main pictures, the fallbacks are read: metafiles.
+        { "LibreOffice's fallback metafiles",
+            [] {
+                std::string rtf = compatDocument("clean/lo-writer-docx.rtf");
+                for (std::size_t at; (at = rtf.find("\\*\\shppict")) != std::string::npos;)
+                    rtf.replace(at, 10, "\\*\\otherpict");
+                return rtf;
+            }(),
+            { formats::PictureFormat::Wmf, formats::PictureFormat::Wmf } },
+        { "a bitmap", dib, { formats::PictureFormat::Dib } },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        formats::RichDocument content = readFixture(c.rtf);
+        const std::vector<QImage> images = vcl::decodeRichPictures(content);
+        for (const formats::RefusedPicture &r : content.refusedPictures)
+            ADD_FAILURE() << r.reason;
+        ASSERT_EQ(content.pictures.size(), c.formats.size());
+        for (std::size_t i = 0; i < c.formats.size(); ++i) {
+            EXPECT_EQ(content.pictures[i].format, c.formats[i]);
+            EXPECT_TRUE(drawn(images[i])) << i;
+        }
+    }
+}
+
+} // namespace

@@ -2,6 +2,7 @@
 // through its photos, and each failure a user can meet on the way.
 
 #include "catalogue/catalogue.h"
+#include "rtl/text.h"
 #include "tests/support/test_util.h"
 #include "tests/ui/brochure_fixture.h"
 #include "toolkit/application.h"
@@ -11,7 +12,6 @@
 #include "toolkit/list_box.h"
 #include "toolkit/panel.h"
 #include "toolkit/rich_edit.h"
-#include "rtl/text.h"
 #include "toolkit/speed_button.h"
 #include "tools/imagewrite/image_writer.h"
 #include "ui/main.h"

@@ -1,5 +1,8 @@
 #include "tools/check/advice.h"
 
+#include "formats/plain_text_reader.h"
+#include "formats/raster.h"
+#include "rtl/data_file.h"
 #include "rtl/text.h"
 
 #include <algorithm>
@@ -25,18 +28,125 @@ std::string kindWord(const DataFile &file)
     return file.kind == DataFile::Kind::Photo ? "photo" : kindLabel(file);
 }
 
+std::string megabytes(std::uint64_t bytes)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MB", static_cast<double>(bytes) / (1024 * 1024));
+    return text;
+}
+
+std::string frameText(QSize frame)
+{
+    return "the frame shows it at " + sizeText(frame.width(), frame.height());
+}
+
+// How a sentence names what stands under a data file's name.
+std::string occupantWords(Occupant occupant)
+{
+    switch (occupant) {
+    case Occupant::Folder:
+        return "a folder";
+    case Occupant::Pipe:
+        return "a named pipe (FIFO)";
+    case Occupant::Device:
+        return "a device";
+    case Occupant::Socket:
+        return "a socket";
+    case Occupant::BrokenLink:
+        return "a symbolic link to nothing";
+    case Occupant::Other:
+        return "something other than a file";
+    case Occupant::Nothing:
+    case Occupant::File:
+        break;
+    }
+    return {};
+}
+
+std::string cannotOpenMeaning(Occupant occupant)
+{
+    if (occupant == Occupant::Nothing)
+        return "Put the file in the folder, named exactly so.";
+    if (occupant == Occupant::File)
+        return "The file is there, but it cannot be opened for reading (its permissions forbid it, or another "
+               "program holds it locked): make it readable to everyone.";
+    return "Under this name the folder holds " + occupantWords(occupant)
+        + ", not a file: put the file itself there under this name.";
+}
+
+// The memory failure: the file past the size the brochure reads, a picture
+// past the pixels it holds, or the system out of memory.
+std::string systemErrorMeaning(const DataFile &file, const FileFacts &facts)
+{
+    const bool description = file.kind == DataFile::Kind::Description;
+    const std::string smaller = description
+        ? "shorten the text (a description of some thousand lines takes well under 1 MB)"
+        : "save it smaller; " + frameText(facts.frame);
+    if (facts.fileBytes > vcl::kMaxDataFileBytes)
+        return "The file is " + megabytes(facts.fileBytes) + ", more than the " + megabytes(vcl::kMaxDataFileBytes)
+            + " the brochure reads of any data file: " + smaller + ".";
+    if (description)
+        return "There was not memory enough to load the description: " + smaller + ".";
+    if (facts.pictureSize) {
+        const auto [width, height] = *facts.pictureSize;
+        const std::int64_t pixels = std::int64_t { width } * height;
+        if (width > 0 && height > 0 && pixels > formats::kMaxPixels)
+            return "The picture is " + sizeText(width, height) + " pixels (" + std::to_string(pixels / 1'000'000)
+                + " megapixels), more than the " + std::to_string(formats::kMaxPixels / 1'000'000)
+                + " megapixels the brochure holds: " + smaller + ".";
+    }
+    return "The picture is too large to hold in memory: " + smaller + ".";
+}
+
+// The description that reads as neither: text saved as UTF-16, or a text
+// past the document bound of the box.
+std::string loadStreamMeaning(std::span<const std::uint8_t> bytes)
+{
+    const std::string save = "save it as plain text in the Windows Cyrillic code page (cp1251), or as RTF.";
+    if (std::find(bytes.begin(), bytes.end(), 0) != bytes.end())
+        return "The description reads neither as rich text nor as plain text (it holds zero bytes, as text saved as "
+               "UTF-16 or \"Unicode\" does): "
+            + save;
+    if (!bytes.empty() && !formats::readPlainText(bytes)) {
+        const auto lines = std::count(bytes.begin(), bytes.end(), '\n') + 1;
+        return "The description is too large for the box: its " + std::to_string(lines) + " lines ("
+            + megabytes(bytes.size()) + ") would take more than the " + megabytes(formats::kMaxDocumentBytes)
+            + " the box keeps for a description. Shorten it, or join its short lines into paragraphs.";
+    }
+    return "The description reads neither as rich text nor as plain text: " + save;
+}
+
+// The coding that decodes quickly, for a photo that has another.
+std::string plainCoding(const PhotoHeader &photo)
+{
+    if (photo.progressive)
+        return photo.arithmetic ? "a baseline JPEG without arithmetic coding" : "a baseline JPEG";
+    return "a JPEG without arithmetic coding";
+}
+
 // What a JPEG failure means: the decoder's message, then what to do.
-std::string jpegMeaning(int code, const std::string &decoderText)
+std::string jpegMeaning(int code, const FileFacts &facts)
 {
     std::string meaning = "JPEG error #" + std::to_string(code) + " is the decoder's message";
-    if (!decoderText.empty())
-        meaning += " \"" + decoderText + "\"";
+    if (!facts.decoderText.empty())
+        meaning += " \"" + facts.decoderText + "\"";
+    const PhotoHeader &photo = facts.photo;
+    const std::string baseline = photo.progressive || photo.arithmetic
+        ? "save it smaller (" + frameText(facts.frame) + "), or as " + plainCoding(photo)
+        : "save it smaller; " + frameText(facts.frame);
     if (code == 52)
         return meaning
             + ": the file does not begin as a JPEG image does; it is another kind of file named .jpg, or "
               "damaged. Save the photo again as JPEG.";
     if (code == 41)
         return meaning + ": the file holds no image data. Supply the real photo.";
+    if (code == 19)
+        return meaning + ": the brochure refuses the photo from its headers, since its "
+            + (photo.arithmetic ? "arithmetic-coded data" : "scans")
+            + " would keep the visitor waiting too long: " + baseline + ".";
+    if (code == 48)
+        return meaning + ": decoding the photo needs more memory than the brochure gives the decoder: " + baseline
+            + ".";
     return meaning
         + ": the file is damaged or of a kind the brochure cannot show. Save the photo again as a "
           "baseline JPEG.";
@@ -62,27 +172,21 @@ std::string whenDrawFails(const DataFile &file)
     return "The page of " + town + " opens, then this error box appears and the " + kindWord(file) + " stays blank.";
 }
 
-std::string meaningOf(
-    const Failure &failure, QSize frame, std::span<const std::uint8_t> bytes, const std::string &decoderText)
+std::string meaningOf(const Failure &failure, const DataFile &file, const FileFacts &facts)
 {
     switch (failure.kind) {
     case Failure::Kind::CannotOpen:
-        return "Put the file in the folder, named exactly so.";
+        return cannotOpenMeaning(facts.occupant);
     case Failure::Kind::InvalidBitmap:
         return "The file is not a Windows bitmap, or is damaged: save the coat of arms again as a BMP file.";
     case Failure::Kind::ReadError:
         return "The file is shorter than its own header says, as when a copy is cut short: copy it again.";
-    case Failure::Kind::LoadStream: {
-        const bool zeroBytes = std::find(bytes.begin(), bytes.end(), 0) != bytes.end();
-        return std::string("The description reads neither as rich text nor as plain text")
-            + (zeroBytes ? " (it holds zero bytes, as text saved as UTF-16 or \"Unicode\" does)" : "")
-            + ": save it as plain text in the Windows Cyrillic code page (cp1251), or as RTF.";
-    }
+    case Failure::Kind::LoadStream:
+        return loadStreamMeaning(facts.bytes);
     case Failure::Kind::SystemError:
-        return "The picture is too large to hold in memory: save it smaller; the frame shows it at "
-            + sizeText(frame.width(), frame.height()) + ".";
+        return systemErrorMeaning(file, facts);
     case Failure::Kind::Jpeg:
-        return jpegMeaning(failure.jpegMessageCode, decoderText);
+        return jpegMeaning(failure.jpegMessageCode, facts);
     case Failure::Kind::Other:
         break;
     }
@@ -116,12 +220,44 @@ std::string squeezedAdvice(const DataFile &file, int width, int height, QSize fr
         + ". Crop it to about the frame's proportions.";
 }
 
-std::string slowProgressiveAdvice(int width, int height, QSize frame)
+std::string slowPhotoAdvice(const PhotoHeader &photo, std::uint64_t scanBytes, double seconds, QSize frame)
 {
-    return "The photo is a progressive JPEG of " + sizeText(width, height)
-        + " pixels: the brochure decodes all of it before it shows, and the visitor waits for it. Save it smaller "
-          "(the frame shows "
-        + sizeText(frame.width(), frame.height()) + "), or as a baseline JPEG.";
+    char took[96];
+    std::snprintf(took, sizeof took, "showing it took %.1f s here, and the visitor waits as long each time", seconds);
+    std::string kind = photo.progressive ? "a progressive" : "a baseline";
+    if (photo.arithmetic)
+        kind += ", arithmetic-coded";
+    std::string why;
+    if (photo.progressive)
+        why = "the brochure decodes all of it before it shows";
+    if (photo.arithmetic)
+        why += std::string(why.empty() ? "" : ", and ") + "its " + megabytes(scanBytes)
+            + " of arithmetic-coded data decode several times slower than the usual coding";
+    return "The photo is " + kind + " JPEG of " + sizeText(photo.width, photo.height) + " pixels: " + why + "; " + took
+        + ". Save it smaller (the frame shows " + sizeText(frame.width(), frame.height()) + "), or as "
+        + plainCoding(photo) + ".";
+}
+
+std::string orientationAdvice(int orientation)
+{
+    static const char *const kShown[] = {
+        "",
+        "",
+        "mirrored left to right",
+        "upside down",
+        "upside down and mirrored",
+        "on its side and mirrored",
+        "on its side, turned a quarter to the left",
+        "on its side and mirrored",
+        "on its side, turned a quarter to the right",
+    };
+    const char *shown = orientation >= 2 && orientation <= 8 ? kShown[orientation] : "turned";
+    return "The photo records an EXIF orientation (" + std::to_string(orientation)
+        + "), as a camera or phone does that saves a picture as the sensor took it and leaves the turning to the "
+          "viewer; the brochure shows it as stored, and the visitor sees it "
+        + shown
+        + ". Rotate it in a picture editor until it looks right, and save it without the orientation tag (or "
+          "with the pixels as they show).";
 }
 
 std::string jpegWarningAdvice(const std::string &warning, bool cutShort)

@@ -5,10 +5,13 @@
 
 #include "tools/check/data_set.h"
 #include "tools/check/finding.h"
+#include "tools/check/folder_listing.h"
+#include "tools/check/picture_header.h"
 #include "tools/check/text_encoding.h"
 
 #include <QSize>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -20,11 +23,19 @@ std::string whenLoadFails(const DataFile &file);
 // What a visitor meets when the picture fails as it is first drawn.
 std::string whenDrawFails(const DataFile &file);
 
-// What the failure means for the file, and what to do. `frame` is where
-// the file shows, `bytes` are a description's, `decoderText` the JPEG
-// decoder's words for the failure.
-std::string meaningOf(
-    const Failure &failure, QSize frame, std::span<const std::uint8_t> bytes = {}, const std::string &decoderText = {});
+// What the checks know of a file beside its failure.
+struct FileFacts {
+    QSize frame; // where it shows
+    std::span<const std::uint8_t> bytes; // a description's
+    std::string decoderText; // the JPEG decoder's words for the failure
+    Occupant occupant = Occupant::File; // what stands under its name
+    std::uint64_t fileBytes = 0;
+    std::optional<std::pair<int, int>> pictureSize; // from its header, where read
+    PhotoHeader photo; // a photo's
+};
+
+// What the failure means for the file, and what to do.
+std::string meaningOf(const Failure &failure, const DataFile &file, const FileFacts &facts);
 
 // A file of no bytes, or a picture of no pixels.
 std::string emptyFileAdvice(const DataFile &file);
@@ -34,8 +45,12 @@ std::string emptyFileAdvice(const DataFile &file);
 std::string blurredAdvice(const DataFile &file, int width, int height, QSize frame);
 std::string squeezedAdvice(const DataFile &file, int width, int height, QSize frame);
 
-// A progressive JPEG large enough to keep the visitor waiting.
-std::string slowProgressiveAdvice(int width, int height, QSize frame);
+// A photo that keeps the visitor waiting: progressive and large, or
+// arithmetic-coded with much data; `seconds` is what showing it took here.
+std::string slowPhotoAdvice(const PhotoHeader &photo, std::uint64_t scanBytes, double seconds, QSize frame);
+
+// A photo whose EXIF orientation (2..8) asks a viewer to turn it.
+std::string orientationAdvice(int orientation);
 
 // A JPEG the decoder warns of, with its first warning (or the one that
 // says the file is cut short).

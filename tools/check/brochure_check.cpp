@@ -15,7 +15,7 @@
 #include "toolkit/panel.h"
 #include "toolkit/picture.h"
 #include "toolkit/rich_edit.h"
-#include "tools/check/advice.h"
+#include "tools/check/picture_header.h"
 #include "tools/check/preview.h"
 #include "tools/check/text_encoding.h"
 #include "ui/main.h"
@@ -26,6 +26,7 @@
 #include <QTextEdit>
 #include <QtGlobal>
 #include <algorithm>
+#include <chrono>
 
 namespace datacheck {
 
@@ -78,12 +79,16 @@ void warnOfPictureSize(FileReport &report, int width, int height, QSize frame)
         report.findings.push_back(warning(squeezedAdvice(report.file, width, height, frame)));
 }
 
-void warnOfSlowProgressive(FileReport &report, const vcl::TPicture &picture, QSize frame)
+// A photo that keeps the visitor waiting, from its header: `seconds` is
+// what loading and drawing it took here.
+void warnOfSlowPhoto(FileReport &report, const PhotoHeader &photo, std::uint64_t fileBytes, double seconds)
 {
-    const auto *jpeg = dynamic_cast<const vcl::TJPEGImage *>(picture.Graphic().get());
-    if (!jpeg || !jpeg->progressive() || std::int64_t { jpeg->Width() } * jpeg->Height() <= kSlowProgressivePixels)
-        return;
-    report.findings.push_back(warning(slowProgressiveAdvice(jpeg->Width(), jpeg->Height(), frame)));
+    const std::uint64_t scanBytes = fileBytes > photo.scanOffset ? fileBytes - photo.scanOffset : 0;
+    const bool slowProgressive
+        = photo.progressive && std::int64_t { photo.width } * photo.height > kSlowProgressivePixels;
+    const bool slowArithmetic = photo.arithmetic && scanBytes > kSlowArithmeticBytes;
+    if (slowProgressive || slowArithmetic)
+        report.findings.push_back(warning(slowPhotoAdvice(photo, scanBytes, seconds, BrochureCheck::photoFrame())));
 }
 
 // One warning says it: a file cut short also ends a data segment early,
@@ -112,24 +117,6 @@ std::string garbledSample(const std::string &shown, qsizetype skip)
     return {};
 }
 
-// Names that differ only in letter case: with the exact name absent, the
-// brochure guesses between none of them.
-void warnOfCaseVariants(FileReport &report)
-{
-    const std::vector<std::string> variants = vcl::caseVariants(report.file.name);
-    if (variants.empty())
-        return;
-    std::string list;
-    for (const std::string &v : variants)
-        list += (list.empty() ? "" : ", ") + utf8(v);
-    if (vcl::resolveDataFile(report.file.name) == report.file.name)
-        report.findings.push_back(warning(caseCollisionAdvice(report.file, list)));
-    else if (variants.size() > 1)
-        for (Finding &finding : report.findings)
-            if (finding.failure && finding.failure->kind == Failure::Kind::CannotOpen)
-                finding.advice = caseAmbiguityAdvice(list);
-}
-
 void grabAndSettle(QWidget *widget)
 {
     (void)widget->grab();
@@ -144,8 +131,9 @@ void grabAndSettle(QWidget *widget)
 // so that every photo gets its tile.
 class BrochureCheck::SheetPage : public catalogue::SlideshowTarget {
 public:
-    explicit SheetPage(catalogue::SlideshowTarget &window)
+    SheetPage(catalogue::SlideshowTarget &window, const BrochureCheck &check)
         : window_(window)
+        , check_(check)
     {
     }
 
@@ -159,7 +147,10 @@ public:
     void setNextOn(bool on) override { window_.setNextOn(on); }
     void loadPhoto(const std::string &fileName) override
     {
-        if (!vcl::guarded([&] { window_.loadPhoto(fileName); }))
+        if (!vcl::guarded([&] {
+                check_.failWhereAbsent(fileName);
+                window_.loadPhoto(fileName);
+            }))
             Form2->Image1->Picture().Assign(nullptr);
     }
     void setCaption(const std::string &caption) override { window_.setCaption(caption); }
@@ -167,6 +158,7 @@ public:
 
 private:
     catalogue::SlideshowTarget &window_;
+    const BrochureCheck &check_;
 };
 
 BrochureCheck::BrochureCheck()
@@ -190,6 +182,51 @@ QSize BrochureCheck::photoFrame()
     return Form2->Image1->size();
 }
 
+// Names that differ only in letter case: with the exact name absent, the
+// brochure guesses between none of them.
+void BrochureCheck::warnOfCaseVariants(FileReport &report) const
+{
+    const std::vector<std::string> variants = folder_->caseVariants(report.file.name);
+    if (variants.empty())
+        return;
+    std::string list;
+    for (const std::string &v : variants)
+        list += (list.empty() ? "" : ", ") + utf8(v);
+    if (folder_->resolved(report.file.name) == report.file.name)
+        report.findings.push_back(warning(caseCollisionAdvice(report.file, list)));
+    else if (variants.size() > 1)
+        for (Finding &finding : report.findings)
+            if (finding.failure && finding.failure->kind == Failure::Kind::CannotOpen)
+                finding.advice = caseAmbiguityAdvice(list);
+}
+
+// A name the listing shows absent fails as the brochure's load fails on
+// it, without listing the folder again.
+void BrochureCheck::failWhereAbsent(const std::string &name) const
+{
+    if (folder_ && !folder_->resolved(name))
+        throw vcl::EFOpenError::forFile(name);
+}
+
+FileFacts BrochureCheck::factsOf(const DataFile &file) const
+{
+    FileFacts facts;
+    facts.frame = frameOf(file);
+    facts.occupant = folder_->occupant(file.name);
+    if (facts.occupant != Occupant::File)
+        return facts;
+    facts.fileBytes = folder_->fileSize(file.name);
+    const std::filesystem::path path = dataPath(*folder_->resolved(file.name));
+    if (file.kind == DataFile::Kind::Arms) {
+        facts.pictureSize = readBitmapSize(path);
+    } else if (file.kind == DataFile::Kind::Photo) {
+        facts.photo = readPhotoHeader(path);
+        if (facts.photo.frameFound)
+            facts.pictureSize = std::pair { facts.photo.width, facts.photo.height };
+    }
+    return facts;
+}
+
 std::vector<Failure> BrochureCheck::takeFailures()
 {
     return std::exchange(failures_, {});
@@ -198,6 +235,7 @@ std::vector<Failure> BrochureCheck::takeFailures()
 std::vector<FileReport> BrochureCheck::run(
     const std::vector<DataFile> &files, const std::function<void(int, const std::string &)> &progress, bool keepTiles)
 {
+    folder_.emplace();
     std::vector<FileReport> reports;
     for (const DataFile &file : files)
         reports.push_back({ file, {} });
@@ -229,14 +267,18 @@ void BrochureCheck::checkArms(FileReport &report)
     const DataFile &file = report.file;
     vcl::TImage *image = Form2->Image2;
     takeFailures();
-    if (!vcl::guarded([&] { image->Picture().LoadFromFile(file.name); })) {
+    if (!vcl::guarded([&] {
+            failWhereAbsent(file.name);
+            image->Picture().LoadFromFile(file.name);
+        })) {
+        const FileFacts facts = factsOf(file);
         for (const Failure &failure : takeFailures())
-            report.findings.push_back(error(failure, whenLoadFails(file) + " " + meaningOf(failure, frameOf(file))));
+            report.findings.push_back(error(failure, whenLoadFails(file) + " " + meaningOf(failure, file, facts)));
         return;
     }
     grabAndSettle(image);
     for (const Failure &failure : takeFailures())
-        report.findings.push_back(error(failure, whenDrawFails(file) + " " + meaningOf(failure, frameOf(file))));
+        report.findings.push_back(error(failure, whenDrawFails(file) + " " + meaningOf(failure, file, factsOf(file))));
     if (image->Picture().Width() == 0 || image->Picture().Height() == 0) {
         report.findings.push_back(error(emptyFileAdvice(file)));
         return;
@@ -249,15 +291,25 @@ void BrochureCheck::checkDescription(FileReport &report)
     const DataFile &file = report.file;
     vcl::TRichEdit *box = Form2->RichEdit1;
     takeFailures();
+    const bool loaded = vcl::guarded([&] {
+        failWhereAbsent(file.name);
+        box->Lines().LoadFromFile(file.name);
+    });
+    std::vector<Failure> failures = takeFailures();
+    // Read after the box's own load, which holds its copy only meanwhile.
     std::vector<std::uint8_t> bytes;
-    vcl::guarded([&] { bytes = vcl::readDataFile(file.name); });
-    takeFailures(); // the box's own load reports the same
-    if (!vcl::guarded([&] { box->Lines().LoadFromFile(file.name); })) {
-        for (const Failure &failure : takeFailures())
-            report.findings.push_back(
-                error(failure, whenLoadFails(file) + " " + meaningOf(failure, frameOf(file), bytes)));
+    if (!failures.empty() && failures.front().kind != Failure::Kind::CannotOpen)
+        vcl::guarded([&] { bytes = vcl::readDataFile(file.name); });
+    takeFailures(); // the same failure again
+    if (!loaded) {
+        FileFacts facts = factsOf(file);
+        facts.bytes = bytes;
+        for (const Failure &failure : failures)
+            report.findings.push_back(error(failure, whenLoadFails(file) + " " + meaningOf(failure, file, facts)));
         return;
     }
+    vcl::guarded([&] { bytes = vcl::readDataFile(file.name); });
+    takeFailures();
     // Laid out in the real box, as the window does before it shows.
     (void)box->editor()->document()->documentLayout()->documentSize();
     grabAndSettle(box);
@@ -285,7 +337,7 @@ void BrochureCheck::checkPhotosOfTown(
 {
     catalogue::TownRecord record;
     vcl::guarded([&] { record = catalogue::townRecord(Form1->ListBox1->Items(), tag); });
-    SheetPage page(Form2->slideshow());
+    SheetPage page(Form2->slideshow(), *this);
     const vcl::TStringList &catalogue = Form2->ListBox14->Items();
     vcl::TImage *image = Form2->Image1;
     for (std::size_t i = 0; i < photos.size(); ++i) {
@@ -296,6 +348,8 @@ void BrochureCheck::checkPhotosOfTown(
         // Warnings come from the header, read at load, and from the decode
         // at the first paint.
         formats::JpegWarningCollector collector;
+        const FileFacts before = factsOf(file);
+        const auto start = std::chrono::steady_clock::now();
         // The real steps: open on the first photo, then "next".
         vcl::guarded([&] {
             if (i == 0)
@@ -304,20 +358,26 @@ void BrochureCheck::checkPhotosOfTown(
                 catalogue::nextPhoto(page, catalogue);
         });
         const std::vector<Failure> loadFailures = takeFailures();
+        FileFacts facts = before;
+        facts.decoderText = collector.errorText();
         for (const Failure &failure : loadFailures)
-            report.findings.push_back(error(
-                failure, whenLoadFails(file) + " " + meaningOf(failure, frameOf(file), {}, collector.errorText())));
+            report.findings.push_back(error(failure, whenLoadFails(file) + " " + meaningOf(failure, file, facts)));
 
         // Drawn into the photo frame: decoded and scaled to it.
         const QImage tile = Form2->Panel1->grab().toImage();
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         QCoreApplication::processEvents();
-        for (const Failure &failure : takeFailures())
-            report.findings.push_back(error(
-                failure, whenDrawFails(file) + " " + meaningOf(failure, frameOf(file), {}, collector.errorText())));
+        facts.decoderText = collector.errorText();
+        const std::vector<Failure> drawFailures = takeFailures();
+        for (const Failure &failure : drawFailures)
+            report.findings.push_back(error(failure, whenDrawFails(file) + " " + meaningOf(failure, file, facts)));
         warnOfJpegWarnings(report, collector.warnings());
-        if (loadFailures.empty()) {
+        // How a photo looks matters once it shows at all.
+        if (loadFailures.empty() && drawFailures.empty()) {
             warnOfPictureSize(report, image->Picture().Width(), image->Picture().Height(), photoFrame());
-            warnOfSlowProgressive(report, image->Picture(), photoFrame());
+            if (facts.photo.orientation > 1)
+                report.findings.push_back(warning(orientationAdvice(facts.photo.orientation)));
+            warnOfSlowPhoto(report, facts.photo, facts.fileBytes, seconds);
         }
         if (keepTiles)
             tiles_[file.name] = tile;

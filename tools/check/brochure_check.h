@@ -7,13 +7,16 @@
 // fails is reported with the error box's text, what loads but will look
 // wrong with a warning. The same pass can keep what it drew for a preview.
 
+#include "tools/check/advice.h"
 #include "tools/check/data_set.h"
 #include "tools/check/finding.h"
+#include "tools/check/folder_listing.h"
 
 #include <QImage>
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +28,13 @@ namespace datacheck {
 // baseline one of any size is decoded shrunk to the frame and is quick.
 inline constexpr std::int64_t kSlowProgressivePixels = 40'000'000;
 
+// Arithmetic-coded data decode at about 8 MB a second on a current PC,
+// shrunk to the frame or not, some ten times slower than the usual
+// (Huffman) coding of the same photo: past this much each showing takes a
+// tenth of a second more, several on a slower PC. (The brochure refuses
+// data that would take much longer.)
+inline constexpr std::uint64_t kSlowArithmeticBytes = 1ull << 20;
+
 class BrochureCheck {
 public:
     // Needs the brochure's windows (Form1, Form2, Form3) and the
@@ -35,8 +45,8 @@ public:
     BrochureCheck(const BrochureCheck &) = delete;
     BrochureCheck &operator=(const BrochureCheck &) = delete;
 
-    // Checks every file against the current folder, in catalogue order;
-    // `progress(done, name)` before each. With `keepTiles`, each photo's
+    // Checks every file against the current folder, listed once, in
+    // catalogue order; `progress(done, name)` before each. With `keepTiles`, each photo's
     // frame is kept as drawn, for the contact sheet.
     std::vector<FileReport> run(const std::vector<DataFile> &files,
         const std::function<void(int, const std::string &)> &progress, bool keepTiles);
@@ -56,12 +66,16 @@ public:
 private:
     class SheetPage;
     std::vector<Failure> takeFailures();
+    void failWhereAbsent(const std::string &name) const;
+    FileFacts factsOf(const DataFile &file) const;
+    void warnOfCaseVariants(FileReport &report) const;
     void checkArms(FileReport &report);
     void checkDescription(FileReport &report);
     void checkPhotosOfTown(int tag, std::vector<FileReport *> &photos, bool keepTiles,
         const std::function<void(const DataFile &)> &before);
 
     std::vector<Failure> failures_; // as reported, in order
+    std::optional<FolderListing> folder_; // the current folder, listed as run() begins
     std::map<std::string, QImage> tiles_; // by file name
 };
 

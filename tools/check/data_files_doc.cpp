@@ -56,8 +56,14 @@ int main(int argc, char **argv)
         "\n"
         "A picture much smaller than its frame shows blurred; one far from the frame's proportions shows\n"
         "squeezed. A progressive JPEG is decoded whole before it shows: one of over %lld megapixels keeps the\n"
-        "visitor waiting (a baseline one shows quickly). A description that is neither cp1251 text nor RTF\n"
-        "shows garbled.\n"
+        "visitor waiting, and so does an arithmetic-coded one of over %llu MB (a baseline one with the usual\n"
+        "coding shows quickly). A photo shows as its pixels are stored: one that a camera or phone saved on\n"
+        "its side, with an EXIF orientation to turn it by, shows on its side. A description that is neither\n"
+        "cp1251 text nor RTF shows garbled. In RTF, a table shows with its columns where the document puts\n"
+        "them (narrowed in proportion when wider than the box, as a page's table is) and its cells' borders\n"
+        "and shading; a table inside a cell shows as lines of tab-separated text. Pictures in the text (PNG,\n"
+        "JPEG, bitmaps, Windows metafiles) show at the size the document gives, narrowed to the box's width;\n"
+        "one the readers refuse leaves an empty place of its size.\n"
         "\n"
         "## The files\n"
         "\n"
@@ -65,7 +71,8 @@ int main(int argc, char **argv)
         "|---|---|---|---|\n",
         files.size(), counts[0], counts[1], counts[2], size(Form2->RichEdit1->size()).c_str(),
         size(datacheck::BrochureCheck::armsFrame()).c_str(), size(datacheck::BrochureCheck::photoFrame()).c_str(),
-        static_cast<long long>(datacheck::kSlowProgressivePixels / 1'000'000));
+        static_cast<long long>(datacheck::kSlowProgressivePixels / 1'000'000),
+        static_cast<unsigned long long>(datacheck::kSlowArithmeticBytes >> 20));
     for (const datacheck::DataFile &file : files) {
         const std::string kind = datacheck::kindLabel(file);
         std::printf("| `%s` | %s | %s | %s |\n", vcl::cp1251ToUtf8(file.name).c_str(), kind.c_str(),

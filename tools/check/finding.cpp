@@ -44,8 +44,17 @@ std::string reportLine(const DataFile &file, const Finding &finding)
 {
     std::string line = vcl::cp1251ToUtf8(file.name);
     line += finding.severity == Finding::Severity::Error ? ": error: " : ": warning: ";
-    if (!finding.boxText().empty())
-        line += finding.boxText() + " ";
+    // One line a problem: the box's own line break ("System Error.  Code:
+    // 12." over the system's words) as a space.
+    if (!finding.boxText().empty()) {
+        const std::string &box = finding.boxText();
+        for (std::size_t at = 0; at < box.size(); ++at) {
+            const bool lineBreak = box.compare(at, 2, "\r\n") == 0;
+            line += lineBreak ? ' ' : box[at];
+            at += lineBreak ? 1 : 0;
+        }
+        line += ' ';
+    }
     return line + finding.advice;
 }
 

@@ -53,7 +53,7 @@ struct FileReport {
     std::vector<Finding> findings;
 };
 
-// "<file>: error: <box text> <advice>", UTF-8.
+// "<file>: error: <box text> <advice>", UTF-8, on one line.
 std::string reportLine(const DataFile &file, const Finding &finding);
 
 } // namespace datacheck

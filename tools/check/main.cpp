@@ -8,19 +8,18 @@
 #include "rtl/text.h"
 #include "toolkit/application.h"
 #include "tools/check/brochure_check.h"
+#include "tools/check/console.h"
 #include "tools/check/data_set.h"
 #include "tools/check/finding.h"
 #include "tools/check/offscreen.h"
 #include "tools/check/progress_bar.h"
 
 #include <QImage>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -43,7 +42,8 @@ std::string helpText()
           "right, running each through the brochure's own windows off screen: pictures\n"
           "decoded and scaled to their frames, descriptions laid out in the real box.\n"
           "Without FOLDER: the current folder when it holds any of the data files, else\n"
-          "the data folder " ORVENTO_SITE_DATA_DIR ".\n"
+        + datacheck::console::kFallbackFolderHelp
+        + ".\n"
           "Prints one line per problem: the file, error or warning, the error box's exact\n"
           "text where there is one, what the visitor would see and what to do; then a\n"
           "summary.\n"
@@ -56,7 +56,7 @@ std::string helpText()
           "  --list            print the "
         + files
         + " file names with kind, town and caption\n"
-          "  -h, --help        print this help\n"
+          "  -h, --help, /?    print this help\n"
           "\n"
           "Exit status: 0 all well, 1 errors, 2 the folder cannot be opened or the\n"
           "command line is wrong, 3 warnings only.\n";
@@ -65,18 +65,20 @@ std::string helpText()
 struct Options {
     bool list = false;
     std::optional<std::filesystem::path> preview;
-    std::optional<std::string> folder;
+    std::optional<std::filesystem::path> folder;
 };
 
 // Parses the command line; returns an exit code when there is nothing to
 // check.
-std::optional<int> parse(int argc, char **argv, Options &options)
+std::optional<int> parse(const std::vector<std::string> &args, Options &options)
 {
+    using datacheck::console::pathOf;
+    using datacheck::console::write;
     bool optionsEnd = false;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        if (!optionsEnd && (arg == "-h" || arg == "--help")) {
-            std::fputs(helpText().c_str(), stdout);
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string &arg = args[i];
+        if (!optionsEnd && (arg == "-h" || arg == "--help" || arg == "/?")) {
+            write(stdout, helpText());
             return kAllWell;
         }
         if (!optionsEnd && arg == "--") {
@@ -84,19 +86,19 @@ std::optional<int> parse(int argc, char **argv, Options &options)
         } else if (!optionsEnd && arg == "--list") {
             options.list = true;
         } else if (!optionsEnd && arg == "--preview") {
-            if (++i == argc) {
-                std::fprintf(stderr, "orvento-check: --preview needs an output folder\n%s", helpText().c_str());
+            if (++i == args.size()) {
+                write(stderr, "orvento-check: --preview needs an output folder\n" + helpText());
                 return kUsage;
             }
-            options.preview = std::filesystem::absolute(argv[i]);
+            options.preview = std::filesystem::absolute(pathOf(args[i]));
         } else if (!optionsEnd && arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "orvento-check: unknown option %s\n%s", arg.c_str(), helpText().c_str());
+            write(stderr, "orvento-check: unknown option " + arg + "\n" + helpText());
             return kUsage;
         } else if (options.folder) {
-            std::fputs(helpText().c_str(), stderr);
+            write(stderr, helpText());
             return kUsage;
         } else {
-            options.folder = arg;
+            options.folder = pathOf(arg);
         }
     }
     return std::nullopt;
@@ -124,34 +126,36 @@ void printList()
             + padded(vcl::cp1251ToUtf8(datacheck::townName(file.town)), 22) + vcl::cp1251ToUtf8(file.caption);
         while (!line.empty() && line.back() == ' ')
             line.pop_back();
-        std::printf("%s\n", line.c_str());
+        datacheck::console::write(stdout, line + "\n");
     }
 }
 
 // The folder the brochure would read: the current one when it holds any
-// data file, else the data folder the menu entry starts the brochure in.
-std::string defaultFolder()
+// data file, else the one the brochure is set up to start in.
+std::filesystem::path defaultFolder()
 {
     for (const datacheck::DataFile &file : datacheck::catalogueFiles())
         if (vcl::resolveDataFile(file.name))
             return ".";
-    return ORVENTO_SITE_DATA_DIR;
+    return datacheck::console::fallbackFolder();
 }
 
 bool writePreview(const std::filesystem::path &out, datacheck::BrochureCheck &check,
     const std::vector<datacheck::FileReport> &reports)
 {
+    using datacheck::console::textOf;
+    const auto file = [&](const char *name) { return QString::fromStdString(textOf(out / name)); };
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     bool ok = !ec;
     for (int tag = 1; ok && tag <= catalogue::kTownCount; ++tag) {
         char name[32];
         std::snprintf(name, sizeof name, "town-%02d.png", tag);
-        ok = check.townPage(tag).save(QString::fromStdString((out / name).string()), "PNG");
+        ok = check.townPage(tag).save(file(name), "PNG");
     }
-    ok = ok && check.contactSheet(reports).save(QString::fromStdString((out / "photos.png").string()), "PNG");
+    ok = ok && check.contactSheet(reports).save(file("photos.png"), "PNG");
     if (!ok)
-        std::fprintf(stderr, "orvento-check: cannot write the preview into %s\n", out.string().c_str());
+        datacheck::console::write(stderr, "orvento-check: cannot write the preview into " + textOf(out) + "\n");
     return ok;
 }
 
@@ -159,8 +163,13 @@ bool writePreview(const std::filesystem::path &out, datacheck::BrochureCheck &ch
 
 int main(int argc, char **argv)
 {
+    namespace console = datacheck::console;
+    // Last to go, so that whatever ends the program is read first.
+    struct HeldConsole {
+        ~HeldConsole() { console::holdOwnConsole(); }
+    } held;
     Options options;
-    if (const std::optional<int> code = parse(argc, argv, options))
+    if (const std::optional<int> code = parse(console::arguments(argc, argv), options))
         return *code;
     if (options.list) {
         printList();
@@ -168,13 +177,15 @@ int main(int argc, char **argv)
     }
 
     // The brochure resolves its file names against its working directory.
-    const std::string folder = options.folder.value_or(defaultFolder());
-    if (::chdir(folder.c_str()) != 0) {
-        std::fprintf(stderr, "orvento-check: cannot open the folder %s: %s\n", folder.c_str(), std::strerror(errno));
+    const std::filesystem::path folder = options.folder.value_or(defaultFolder());
+    if (const std::optional<std::string> reason = console::enterFolder(folder)) {
+        console::write(
+            stderr, "orvento-check: cannot open the folder " + console::textOf(folder) + ": " + *reason + "\n");
         return kUsage;
     }
     std::error_code ec;
-    const std::string shownFolder = std::filesystem::current_path(ec).string();
+    const std::filesystem::path current = std::filesystem::current_path(ec);
+    const std::string where = console::textOf(ec ? folder : current);
 
     const auto application = datacheck::openBrochureOffscreen(argc, argv);
     datacheck::BrochureCheck check;
@@ -187,25 +198,28 @@ int main(int argc, char **argv)
 
     int errors = 0;
     int warnings = 0;
+    std::string out;
     for (const datacheck::FileReport &report : reports) {
         for (const datacheck::Finding &finding : report.findings) {
             (finding.severity == datacheck::Finding::Severity::Error ? errors : warnings) += 1;
-            std::printf("%s\n", datacheck::reportLine(report.file, finding).c_str());
+            out += datacheck::reportLine(report.file, finding) + "\n";
         }
     }
-    const std::string where = ec ? folder : shownFolder;
+    out += std::to_string(files.size()) + " files checked in " + where;
     if (errors == 0 && warnings == 0)
-        std::printf("%zu files checked in %s: all present and readable.\n", files.size(), where.c_str());
+        out += ": all present and readable.\n";
     else
-        std::printf("%zu files checked in %s: %d %s, %d %s.\n", files.size(), where.c_str(), errors,
-            errors == 1 ? "error" : "errors", warnings, warnings == 1 ? "warning" : "warnings");
+        out += ": " + std::to_string(errors) + (errors == 1 ? " error, " : " errors, ") + std::to_string(warnings)
+            + (warnings == 1 ? " warning.\n" : " warnings.\n");
+    console::write(stdout, out);
     std::fflush(stdout);
 
     if (options.preview) {
         if (!writePreview(*options.preview, check, reports))
             return kUsage;
-        std::printf("Preview: the %d town pages and the photo sheet in %s.\n", catalogue::kTownCount,
-            options.preview->string().c_str());
+        console::write(stdout,
+            "Preview: the " + std::to_string(catalogue::kTownCount) + " town pages and the photo sheet in "
+                + console::textOf(*options.preview) + ".\n");
     }
     return errors ? kErrors : warnings ? kWarningsOnly : kAllWell;
 }

@@ -2,9 +2,9 @@
 
 #include "app/startup.h"
 #include "toolkit/application.h"
+#include "tools/check/console.h"
 
 #include <QtGlobal>
-#include <cstdio>
 
 namespace datacheck {
 
@@ -13,7 +13,7 @@ std::unique_ptr<vcl::TApplication> openBrochureOffscreen(int &argc, char **argv)
     usePlatform(Platform::Offscreen);
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext &, const QString &message) {
         if (type == QtCriticalMsg || type == QtFatalMsg)
-            std::fprintf(stderr, "orvento-check: %s\n", qPrintable(message));
+            console::write(stderr, "orvento-check: " + message.toStdString() + "\n");
     });
     auto application = std::make_unique<vcl::TApplication>(argc, argv);
     startBrochure(*application);

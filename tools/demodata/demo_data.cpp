@@ -17,27 +17,30 @@ namespace demodata {
 
 namespace {
 
-constexpr int kTowns = 13;
+// The caption the catalogue gives photo `file`.
+std::string captionOf(const DataFile &file)
+{
+    for (const catalogue::TownPhoto &photo : catalogue::builtInPhotos(file.tag))
+        if (photo.fileName == file.name)
+            return photo.caption;
+    return {};
+}
 
 } // namespace
 
 std::vector<DataFile> dataFiles()
 {
-    const std::vector<std::string> towns = catalogue::townCatalogueItems();
-    const std::vector<std::string> photos = catalogue::photoCatalogueItems();
     std::vector<DataFile> files;
-    for (int tag = 1; tag <= kTowns; ++tag) {
-        const auto at = static_cast<std::size_t>(6 * tag - 6);
-        files.push_back({ towns[at], DataFile::Kind::Description, tag, -1 });
-        files.push_back({ towns[at + 1], DataFile::Kind::Arms, tag, -1 });
+    for (int tag = 1; tag <= catalogue::kTownCount; ++tag) {
+        const catalogue::TownRecord town = catalogue::builtInTown(tag);
+        files.push_back({ town.descriptionFile, DataFile::Kind::Description, tag, -1 });
+        files.push_back({ town.armsFile, DataFile::Kind::Arms, tag, -1 });
     }
-    for (int tag = 1; tag <= kTowns; ++tag) {
-        const auto at = static_cast<std::size_t>(6 * tag - 6);
-        const int count = std::stoi(towns[at + 4]);
-        const int first = std::stoi(towns[at + 5]);
-        for (int k = 1; k <= count; ++k) {
-            const int item = first + 2 * (k - 1);
-            files.push_back({ photos[static_cast<std::size_t>(item)], DataFile::Kind::Photo, tag, item / 2 });
+    for (int tag = 1; tag <= catalogue::kTownCount; ++tag) {
+        const int first = catalogue::firstPhotoItem(catalogue::builtInTown(tag));
+        for (const catalogue::TownPhoto &photo : catalogue::builtInPhotos(tag)) {
+            const auto index = static_cast<int>(catalogue::photoFileItem(first, photo.k) / 2);
+            files.push_back({ photo.fileName, DataFile::Kind::Photo, tag, index });
         }
     }
     return files;
@@ -46,15 +49,12 @@ std::vector<DataFile> dataFiles()
 std::vector<std::uint8_t> makeFile(const DataFile &file)
 {
     switch (file.kind) {
-    case DataFile::Kind::Description: {
-        const std::vector<std::string> towns = catalogue::townCatalogueItems();
-        return descriptionFile(file.tag, towns[static_cast<std::size_t>(6 * file.tag - 3)]);
-    }
+    case DataFile::Kind::Description:
+        return descriptionFile(file.tag, catalogue::builtInTown(file.tag).nominativeName);
     case DataFile::Kind::Arms:
         return writeBitmap(drawArms(file.tag), armsVariant(file.tag));
     case DataFile::Kind::Photo: {
-        const std::vector<std::string> photos = catalogue::photoCatalogueItems();
-        const PhotoSpec spec = photoSpec(file.photoIndex, photos[static_cast<std::size_t>(2 * file.photoIndex + 1)]);
+        const PhotoSpec spec = photoSpec(file.photoIndex, captionOf(file));
         imagewrite::JpegOptions options;
         options.quality = 85;
         options.progressive = spec.progressive;
@@ -71,14 +71,10 @@ Report generate(const std::filesystem::path &folder, unsigned threads)
     std::vector<DataFile> files = dataFiles();
     // The largest photos first, so no thread is left with a big one at the end.
     std::vector<std::uint64_t> cost(files.size());
-    {
-        const std::vector<std::string> photos = catalogue::photoCatalogueItems();
-        for (std::size_t i = 0; i < files.size(); ++i) {
-            if (files[i].kind == DataFile::Kind::Photo) {
-                const PhotoSpec spec
-                    = photoSpec(files[i].photoIndex, photos[static_cast<std::size_t>(2 * files[i].photoIndex + 1)]);
-                cost[i] = static_cast<std::uint64_t>(spec.width) * static_cast<std::uint64_t>(spec.height);
-            }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        if (files[i].kind == DataFile::Kind::Photo) {
+            const PhotoSpec spec = photoSpec(files[i].photoIndex, captionOf(files[i]));
+            cost[i] = static_cast<std::uint64_t>(spec.width) * static_cast<std::uint64_t>(spec.height);
         }
     }
     std::vector<std::size_t> order(files.size());

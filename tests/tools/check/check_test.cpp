@@ -7,6 +7,7 @@
 #include "formats/jpeg_reader.h"
 #include "formats/raster.h"
 #include "rtl/text.h"
+#include "tests/formats/jpeg_fixtures.h"
 #include "tools/imagewrite/image_writer.h"
 
 #include <QImage>
@@ -14,13 +15,16 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <random>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <vector>
 
@@ -196,6 +200,45 @@ void undefineHuffmanTable(const fs::path &photo)
     ASSERT_NO_THROW(formats::readJpegHeader(bytes));
 }
 
+// `photo` with an EXIF segment recording `orientation`, after its start.
+void giveOrientation(const fs::path &photo, int orientation)
+{
+    std::vector<std::uint8_t> bytes = readBytes(photo);
+    const std::vector<std::uint8_t> segment = { 0xFF, 0xE1, 0, 34, 'E', 'x', 'i', 'f', 0, 0, 'M', 'M', 0, 42, 0, 0, 0,
+        8, 0, 1, 0x01, 0x12, 0, 3, 0, 0, 0, 1, 0, static_cast<std::uint8_t>(orientation), 0, 0, 0, 0, 0, 0 };
+    bytes.insert(bytes.begin() + 2, segment.begin(), segment.end());
+    writeBytes(photo, bytes);
+}
+
+// An arithmetic-coded baseline JPEG of random pixels: as much data as
+// such a photo has, and as slow to decode.
+std::vector<std::uint8_t> arithmeticNoise(int width, int height)
+{
+    std::minstd_rand random(23);
+    std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width) * height * 3);
+    for (std::uint8_t &sample : rgb)
+        sample = static_cast<std::uint8_t>(random() & 0xFF);
+    jpegtest::EncodeOptions options;
+    options.arithmetic = true;
+    options.quality = 90;
+    return jpegtest::encodeJpeg(width, height, rgb, options);
+}
+
+// A file of `size` bytes that takes no room: a hole.
+void sparseFile(const fs::path &path, std::uintmax_t size)
+{
+    fs::remove(path);
+    std::ofstream(path, std::ios::binary).flush();
+    fs::resize_file(path, size);
+}
+
+// Something other than a file under the name of `path`.
+void replaceBy(const fs::path &path, const std::function<void(const fs::path &)> &make)
+{
+    fs::remove(path);
+    make(path);
+}
+
 struct FaultCase {
     const char *fault;
     std::function<void(const fs::path &folder)> make;
@@ -210,6 +253,90 @@ TEST_F(CheckerTest, EachFaultIsListedAsItsErrorOrWarning)
         { "missing description", [](const fs::path &d) { fs::remove(d / "yar.txt"); },
             { "yar.txt: error: Cannot open file yar.txt. Pressing Ярославль shows this error box, and the town's page "
               "does not open. Put the file in the folder, named exactly so." },
+            1 },
+        { "a folder named as the description",
+            [](const fs::path &d) { replaceBy(d / "yar.txt", [](const fs::path &p) { fs::create_directory(p); }); },
+            { "yar.txt: error: Cannot open file yar.txt. Pressing Ярославль shows this error box, and the town's page "
+              "does not open. Under this name the folder holds a folder, not a file: put the file itself there under "
+              "this name." },
+            1 },
+        { "a pipe named as the arms",
+            [](const fs::path &d) {
+                replaceBy(d / "U-gerb.bmp", [](const fs::path &p) { ::mkfifo(p.c_str(), 0644); });
+            },
+            { "U-gerb.bmp: error: Cannot open file U-gerb.bmp. Pressing Углич shows this error box, and the town's "
+              "page does not open. Under this name the folder holds a named pipe (FIFO), not a file: put the file "
+              "itself there under this name." },
+            1 },
+        { "a link to a device named as a photo",
+            [](const fs::path &d) {
+                replaceBy(d / "Uspen.jpg", [](const fs::path &p) { fs::create_symlink("/dev/zero", p); });
+            },
+            { "Uspen.jpg: error: Cannot open file Uspen.jpg. Stepping to photo 2 of 5 of Ростов shows this error box, "
+              "and the former photo stays. Under this name the folder holds a device, not a file: put the file "
+              "itself there under this name." },
+            1 },
+        { "a link to nothing named as a photo",
+            [](const fs::path &d) {
+                replaceBy(d / "Uspen.jpg", [](const fs::path &p) { fs::create_symlink("gone.jpg", p); });
+            },
+            { "Uspen.jpg: error: Cannot open file Uspen.jpg. Stepping to photo 2 of 5 of Ростов shows this error box, "
+              "and the former photo stays. Under this name the folder holds a symbolic link to nothing, not a file: "
+              "put the file itself there under this name." },
+            1 },
+        { "a description over the data file bound", [](const fs::path &d) { sparseFile(d / "kos.txt", 600u << 20); },
+            { "kos.txt: error: System Error.  Code: 12. Cannot allocate memory. Pressing Кострома shows this error "
+              "box, "
+              "and the town's page does not open. The file is 600.0 MB, more than the * MB the brochure reads of "
+              "any data file: shorten the text (a description of some thousand lines takes well under 1 MB)." },
+            1 },
+        { "arms over the data file bound", [](const fs::path &d) { sparseFile(d / "gus_gerb.bmp", 513u << 20); },
+            { "gus_gerb.bmp: error: System Error.  Code: 12. Cannot allocate memory. Pressing Гусь-Хрустальный shows "
+              "this error box, and the town's page does not open. The file is 513.0 MB, more than the * MB the "
+              "brochure reads of any data file: save it smaller; the frame shows it at 114 x 125." },
+            1 },
+        { "arms over the pixel bound",
+            [](const fs::path &d) {
+                std::vector<std::uint8_t> arms = imagewrite::bmp24(flat(20, 22));
+                const std::int32_t size = 20000;
+                std::memcpy(arms.data() + 18, &size, 4);
+                std::memcpy(arms.data() + 22, &size, 4);
+                writeBytes(d / "gerb_vladimir.bmp", arms);
+            },
+            { "gerb_vladimir.bmp: error: System Error.  Code: 12. Cannot allocate memory. Pressing Владимир shows this "
+              "error box, and the town's page does not open. The picture is 20000 x 20000 pixels (400 megapixels), "
+              "more than the 100 megapixels the brochure holds: save it smaller; the frame shows it at 114 x 125." },
+            1 },
+        { "a description over the box's document bound",
+            [](const fs::path &d) {
+                // 70 MB of short lines: more text than the box keeps.
+                std::string text;
+                for (int i = 0; i < 1'000'000; ++i)
+                    text += "\xC0\xE1\xE2 text of a line that runs on for seventy bytes or so, to the end.\r\n";
+                writeText(d / "suz.txt", text);
+            },
+            { "suz.txt: error: Failed to Load Stream. Pressing Суздаль shows this error box, and the town's page does "
+              "not open. The description is too large for the box: its 1000001 lines (* MB) would take more than the "
+              "64.0 MB the box keeps for a description. Shorten it, or join its short lines into paragraphs." },
+            1 },
+        { "a photo past the pixel bound",
+            [](const fs::path &d) {
+                fs::copy_file(fs::path(ORVENTO_SOURCE_DIR) / "fuzz/corpus/jpeg/bomb-dimensions-65000x65000.jpg",
+                    d / "Kreml_oz.jpg", fs::copy_options::overwrite_existing);
+            },
+            { "Kreml_oz.jpg: error: System Error.  Code: 12. Cannot allocate memory. Pressing * shows this error box, "
+              "and the town's page does not open. The picture is 65000 x 65000 pixels (4225 megapixels), more than "
+              "the 100 megapixels the brochure holds: save it smaller; the frame shows it at 285 x 225." },
+            1 },
+        { "a photo past the decoder's scan budget",
+            [](const fs::path &d) {
+                fs::copy_file(fs::path(ORVENTO_SOURCE_DIR) / "fuzz/corpus/jpeg/bomb-progressive-10000x9999-420.jpg",
+                    d / "press.jpg", fs::copy_options::overwrite_existing);
+            },
+            { "press.jpg: error: JPEG error #19. Stepping to photo 2 of 2 of Александров shows this error box, and the "
+              "photo area stays blank. JPEG error #19 is the decoder's message \"*\": the brochure refuses the photo "
+              "from its headers, since its scans would keep the visitor waiting too long: save it smaller (the frame "
+              "shows it at 285 x 225), or as a baseline JPEG." },
             1 },
         { "bitmap cut short",
             [](const fs::path &d) {
@@ -326,9 +453,40 @@ TEST_F(CheckerTest, EachFaultIsListedAsItsErrorOrWarning)
             },
             { "alex_mon.jpg: warning: The JPEG decoder warns *",
                 "alex_mon.jpg: warning: The photo is a progressive JPEG of 8000 x 5400 pixels: the brochure decodes "
-                "all of it before it shows, and the visitor waits for it. Save it smaller (the frame shows 285 x "
-                "225), or as a baseline JPEG." },
+                "all of it before it shows; showing it took * s here, and the visitor waits as long each time. Save it "
+                "smaller (the frame shows 285 x 225), or as a baseline JPEG." },
             3 },
+        { "photo arithmetic-coded with much data",
+            [](const fs::path &d) { writeBytes(d / "alex_mon.jpg", arithmeticNoise(1600, 1200)); },
+            { "alex_mon.jpg: warning: The photo is a baseline, arithmetic-coded JPEG of 1600 x 1200 pixels: its * MB "
+              "of arithmetic-coded data decode several times slower than the usual coding; showing it took * s here, "
+              "and the visitor waits as long each time. Save it smaller (the frame shows 285 x 225), or as a JPEG "
+              "without arithmetic coding." },
+            3 },
+        { "photo arithmetic-coded with too much data",
+            [](const fs::path &d) { writeBytes(d / "alex_mon.jpg", arithmeticNoise(2800, 2200)); },
+            { "alex_mon.jpg: error: JPEG error #19. The page of Углич opens, then this error box appears and the photo "
+              "stays blank. JPEG error #19 is the decoder's message \"*\": the brochure refuses the photo from its "
+              "headers, since its arithmetic-coded data would keep the visitor waiting too long: save it smaller (the "
+              "frame shows it at 285 x 225), or as a JPEG without arithmetic coding." },
+            1 },
+        // Little data decode quickly whatever the coding.
+        { "photo arithmetic-coded with little data",
+            [](const fs::path &d) {
+                fs::copy_file(fs::path(ORVENTO_SOURCE_DIR) / "fuzz/corpus/jpeg/libjpeg-turbo-testimgari.jpg",
+                    d / "alex_mon.jpg", fs::copy_options::overwrite_existing);
+            },
+            {}, 0 },
+        { "photo taken with the phone upright", [](const fs::path &d) { giveOrientation(d / "Xram_Leto.jpg", 6); },
+            { "Xram_Leto.jpg: warning: The photo records an EXIF orientation (6), as a camera or phone does that saves "
+              "a picture as the sensor took it and leaves the turning to the viewer; the brochure shows it as stored, "
+              "and the visitor sees it on its side, turned a quarter to the left. Rotate it in a picture editor until "
+              "it looks right, and save it without the orientation tag (or with the pixels as they show)." },
+            3 },
+        { "photo upside down", [](const fs::path &d) { giveOrientation(d / "Xram_Leto.jpg", 3); },
+            { "Xram_Leto.jpg: warning: The photo records an EXIF orientation (3)*the visitor sees it upside down.*" },
+            3 },
+        { "photo recorded upright", [](const fs::path &d) { giveOrientation(d / "Xram_Leto.jpg", 1); }, {}, 0 },
         { "photo far from the frame's proportions",
             [](const fs::path &d) { writeBytes(d / "alex_mon.jpg", imagewrite::jpeg(flat(900, 200))); },
             { "alex_mon.jpg: warning: The photo is stretched from 900 x 200 (4.50:1) into a frame of 285 x 225 "
@@ -375,6 +533,34 @@ TEST_F(CheckerTest, EachFaultIsListedAsItsErrorOrWarning)
                     + (warnings == 1 ? " warning." : " warnings."));
         }
     }
+}
+
+// A listing of a slow folder (a network share, a USB stick) can take a
+// large part of a second: one serves every file, missing ones too.
+TEST_F(CheckerTest, ListsTheDataFolderOnce)
+{
+    if (shell("strace -V >/dev/null 2>&1").first != 0)
+        GTEST_SKIP() << "no strace";
+    const std::string folder = fs::canonical(folder_).string();
+    const fs::path trace = base_ / "trace";
+    const auto listings = [&](int wantedExit) {
+        // LeakSanitizer cannot run under ptrace: in the sanitizer build the
+        // traced run leaves leak checking to the other tests.
+        const auto [code, out] = shell("ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" strace -f -y -qq"
+                                       " -e trace=getdents64 -o '"
+            + trace.string() + "' '" ORVENTO_CHECK_BINARY "' '" + folder + "' >/dev/null 2>&1");
+        EXPECT_EQ(code, wantedExit);
+        // A listing ends in a read of nothing.
+        int count = 0;
+        for (const std::string &line : splitLines(readAll(trace)))
+            count += line.find("getdents64(") != std::string::npos && line.find("<" + folder + ">") != std::string::npos
+                && line.ends_with("= 0");
+        return count;
+    };
+    EXPECT_EQ(listings(0), 1);
+    fs::remove(folder_ / "yar.txt");
+    fs::remove(folder_ / "Uspen.jpg");
+    EXPECT_EQ(listings(1), 1);
 }
 
 TEST_F(CheckerTest, WithoutAFolderTheDataFolderIsCheckedWhenTheCurrentHoldsNoDataFiles)
@@ -565,6 +751,21 @@ TEST_F(CheckerTest, HelpNamesTheExitCodes)
                         "wrong, 3 warnings only."),
         std::string::npos)
         << help;
+}
+
+// Every way of asking prints the same help, /? as on Windows; taken after
+// "--" it is a folder name.
+TEST_F(CheckerTest, HelpAnswersEveryWayOfAsking)
+{
+    const CheckRun help = check(folder_, "--help");
+    for (const char *ask : { "-h", "/?" }) {
+        const CheckRun run = check(folder_, std::string("'") + ask + "'");
+        EXPECT_EQ(run.exitCode, 0) << ask;
+        EXPECT_EQ(run.lines, help.lines) << ask;
+    }
+    const CheckRun folder = check(folder_, "-- '/?'");
+    EXPECT_EQ(folder.exitCode, 2);
+    EXPECT_NE(folder.errors.find("cannot open the folder /?"), std::string::npos) << folder.errors;
 }
 
 } // namespace

@@ -1,0 +1,59 @@
+#pragma once
+
+// Gathers a table from the body: the row's definition (\trowd, each cell's
+// borders, shading and padding, then its \cellx), the paragraphs of each
+// cell up to \cell, and the row at \row. The table goes into the document
+// as a paragraph standing for it when a paragraph outside any table ends,
+// or the document does.
+
+#include "formats/rich_text.h"
+#include "formats/rtf/control_words.h"
+#include "formats/rtf/reader_state.h"
+
+#include <optional>
+#include <set>
+#include <vector>
+
+namespace formats::rtf {
+
+class TableBuilder {
+public:
+    TableBuilder(RichDocument &doc, Budget &budget)
+        : doc_(doc)
+        , budget_(budget)
+    {
+    }
+
+    // A word of the row's definition; false for any other word.
+    bool definitionWord(const DocumentTables &tables, Word word, std::optional<int> param);
+
+    bool cellEmpty() const { return cell_.empty(); }
+    bool rowEmpty() const { return rowCells_.empty(); }
+    void addParagraph(Paragraph &&paragraph) { cell_.push_back(std::move(paragraph)); }
+    void endCell();
+    void endRow();
+    // Ends the table, if one is open, with any cells not ended by a row.
+    void close();
+
+private:
+    void flushAsParagraphs(TableRow &row);
+
+    RichDocument &doc_;
+    Budget &budget_;
+
+    // The row's definition.
+    TableRow definition_;
+    TableCell pending_; // the next \cellx's cell
+    CellBorder *border_ = nullptr; // the side the border words describe
+
+    // The row and the cell being read.
+    std::vector<std::vector<Paragraph>> rowCells_;
+    std::vector<Paragraph> cell_;
+
+    Table table_;
+    std::set<int> edges_; // of table_'s cells
+    std::size_t cells_ = 0; // in the document's tables
+    std::size_t grid_ = 0; // in the document's closed tables
+};
+
+} // namespace formats::rtf
