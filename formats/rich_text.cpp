@@ -12,6 +12,10 @@ std::string RichDocument::plainText() const
     for (std::size_t i = 0; i < paragraphs.size(); ++i) {
         if (i > 0)
             text += '\n';
+        for (const TextRun &run : paragraphs[i].marker)
+            text += run.text;
+        if (!paragraphs[i].marker.empty())
+            text += '\t';
         for (const TextRun &run : paragraphs[i].runs)
             text += run.text;
         // A table: a line a row, its cells apart by tabs.

@@ -13,6 +13,10 @@
 
 namespace formats {
 
+// Where a run stands against the line: \super and \sub as the box draws
+// them (smaller, raised or lowered).
+enum class VerticalPosition : std::uint8_t { Baseline, Super, Sub };
+
 struct CharFormat {
     bool bold = false;
     bool italic = false;
@@ -20,12 +24,26 @@ struct CharFormat {
     bool strike = false;
     std::optional<int> sizeHalfPoints; // \fsN
     std::optional<std::string> fontFamily; // from the font table
+    std::optional<std::string> fontAlternate; // the entry's \falt, for a family the machine lacks
     std::optional<std::uint32_t> color; // 0xRRGGBB, \cfN
     std::optional<std::uint32_t> background; // 0xRRGGBB, \highlightN / \cbN
+    // Raised, lowered and capitalised text.
+    VerticalPosition position = VerticalPosition::Baseline;
+    int raiseHalfPoints = 0; // \upN, -\dnN: the baseline moved at the run's size
+    bool caps = false; // \caps
+    bool smallCaps = false; // \scaps
     bool operator==(const CharFormat &) const = default;
 };
 
 enum class Alignment { Left, Right, Center, Justify };
+
+// A tab stop (\txN after \tqc, \tqr or \tqdec), from the text's left edge.
+enum class TabKind : std::uint8_t { Left, Center, Right, Decimal };
+struct TabStop {
+    int positionTwips = 0;
+    TabKind kind = TabKind::Left;
+    auto operator<=>(const TabStop &) const = default;
+};
 
 struct TextRun {
     std::string text; // UTF-8; a tab is '\t', a line break inside the paragraph is '\n'
@@ -43,6 +61,13 @@ struct Paragraph {
     int spaceBeforeTwips = 0; // \sbN
     int spaceAfterTwips = 0; // \saN
     std::vector<TextRun> runs; // none in an empty paragraph
+    // Tab stops and line spacing.
+    std::vector<TabStop> tabs;
+    int lineSpacingTwips = 0; // \slN: 0 single, above 0 at least, below 0 exactly
+    bool lineSpacingMultiple = false; // \slmult1: \slN is N/240 of a line
+    // A list item's number or bullet (\listtext, \pntext or made from \pn),
+    // shown in the hanging indent before the runs; none in other paragraphs.
+    std::vector<TextRun> marker;
     // A paragraph that stands for a table: its index in
     // RichDocument::tables; the paragraph has no runs.
     std::optional<std::size_t> table = std::nullopt;
@@ -100,10 +125,11 @@ struct RefusedPicture {
 // A successful read always yields at least one paragraph.
 struct RichDocument {
     std::vector<Paragraph> paragraphs;
+    int defaultTabTwips = 720; // \deftabN: half an inch unless the document says
     std::vector<Table> tables;
     std::vector<Picture> pictures;
     std::vector<RefusedPicture> refusedPictures;
-    std::string plainText() const; // paragraphs joined by '\n'
+    std::string plainText() const; // paragraphs joined by '\n', a list text and its tab before the runs
 };
 
 // What a reader may build before it gives up on the bytes: the UTF-8 text

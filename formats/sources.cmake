@@ -18,6 +18,7 @@ set(orvento_formats_sources
     rtf/body.cpp
     rtf/font_table.cpp
     rtf/color_table.cpp
+    rtf/numbering.cpp
     rtf/paragraph_builder.cpp
     rtf/table_builder.cpp
     rtf/picture_destination.cpp

@@ -1,6 +1,6 @@
 #pragma once
 
-// The one text converter: single-byte Windows code pages, UTF-8 and UTF-16.
+// The one text converter: single-byte code pages, UTF-8 and UTF-16.
 // Every reader and both platforms convert through it, so a byte means the
 // same character wherever it is shown.
 
@@ -15,7 +15,8 @@ namespace vcl {
 // What a broken or unpaired piece of Unicode text becomes.
 inline constexpr char32_t kReplacementCharacter = 0xFFFD;
 
-// A single-byte Windows code page: 0x00..0x7F are ASCII, a table gives the
+// A single-byte code page (Windows, DOS or Mac, by its Windows number):
+// 0x00..0x7F are ASCII, a table gives the
 // character of each byte 0x80..0xFF. A page is added as one more table in
 // text_codec.cpp; a byte the page leaves unassigned is 0 in its table.
 class CodePage {

@@ -1,6 +1,7 @@
 #include "toolkit/rich_text_view.h"
 
 #include "formats/rich_text.h"
+#include "toolkit/font_families.h"
 #include "toolkit/graphics.h"
 
 #include <QColor>
@@ -13,9 +14,11 @@
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <QTextOption>
 #include <QTextTable>
 #include <QUrl>
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <optional>
 #include <set>
@@ -42,13 +45,52 @@ QColor rgb(std::uint32_t value)
 struct BlockLayout {
     formats::Alignment alignment = formats::Alignment::Left;
     int left = 0, right = 0, first = 0, before = 0, after = 0;
+    std::vector<formats::TabStop> tabs;
+    int lineSpacing = 0;
+    bool lineMultiple = false;
     auto operator<=>(const BlockLayout &) const = default;
 };
 
 BlockLayout layoutOf(const formats::Paragraph &paragraph)
 {
     return { paragraph.alignment, paragraph.leftIndentTwips, paragraph.rightIndentTwips, paragraph.firstIndentTwips,
-        paragraph.spaceBeforeTwips, paragraph.spaceAfterTwips };
+        paragraph.spaceBeforeTwips, paragraph.spaceAfterTwips, paragraph.tabs, paragraph.lineSpacingTwips,
+        paragraph.lineSpacingMultiple };
+}
+
+// A paragraph's tab stops as the box's layout takes them: from where the
+// paragraph's first line starts, where the document measures them from the
+// text's left edge (tabs are met on a first line: a list's, a price list's).
+// A hanging indent is a stop of its own, so that the text after a list's
+// number starts at the indent.
+QList<QTextOption::Tab> tabsOf(const BlockLayout &layout)
+{
+    QList<QTextOption::Tab> tabs;
+    const int start = layout.left + layout.first;
+    if (layout.first < 0)
+        tabs.append(QTextOption::Tab(twipsToPixels(-layout.first), QTextOption::LeftTab));
+    for (const formats::TabStop &stop : layout.tabs) {
+        const qreal at = twipsToPixels(stop.positionTwips - start);
+        if (at <= 0)
+            continue;
+        switch (stop.kind) {
+        case formats::TabKind::Left:
+            tabs.append(QTextOption::Tab(at, QTextOption::LeftTab));
+            break;
+        case formats::TabKind::Center:
+            tabs.append(QTextOption::Tab(at, QTextOption::CenterTab));
+            break;
+        case formats::TabKind::Right:
+            tabs.append(QTextOption::Tab(at, QTextOption::RightTab));
+            break;
+        case formats::TabKind::Decimal:
+            // Russian amounts part their decimals with a comma.
+            tabs.append(QTextOption::Tab(at, QTextOption::DelimiterTab, QLatin1Char(',')));
+            break;
+        }
+    }
+    std::sort(tabs.begin(), tabs.end(), [](const auto &a, const auto &b) { return a.position < b.position; });
+    return tabs;
 }
 
 QTextBlockFormat blockFormat(const BlockLayout &layout)
@@ -73,6 +115,14 @@ QTextBlockFormat blockFormat(const BlockLayout &layout)
     format.setTextIndent(twipsToPixels(layout.first));
     format.setTopMargin(twipsToPixels(layout.before));
     format.setBottomMargin(twipsToPixels(layout.after));
+    if (!layout.tabs.empty() || layout.first < 0)
+        format.setTabPositions(tabsOf(layout));
+    if (layout.lineMultiple && layout.lineSpacing != 0)
+        format.setLineHeight(std::abs(layout.lineSpacing) * 100.0 / 240, QTextBlockFormat::ProportionalHeight);
+    else if (layout.lineSpacing > 0)
+        format.setLineHeight(twipsToPixels(layout.lineSpacing), QTextBlockFormat::MinimumHeight);
+    else if (layout.lineSpacing < 0)
+        format.setLineHeight(twipsToPixels(-layout.lineSpacing), QTextBlockFormat::FixedHeight);
     return format;
 }
 
@@ -119,10 +169,10 @@ private:
     struct Less {
         bool operator()(const formats::CharFormat &a, const formats::CharFormat &b) const
         {
-            return std::tie(
-                       a.bold, a.italic, a.underline, a.strike, a.sizeHalfPoints, a.fontFamily, a.color, a.background)
-                < std::tie(
-                    b.bold, b.italic, b.underline, b.strike, b.sizeHalfPoints, b.fontFamily, b.color, b.background);
+            return std::tie(a.bold, a.italic, a.underline, a.strike, a.sizeHalfPoints, a.fontFamily, a.fontAlternate,
+                       a.color, a.background, a.position, a.raiseHalfPoints, a.caps, a.smallCaps)
+                < std::tie(b.bold, b.italic, b.underline, b.strike, b.sizeHalfPoints, b.fontFamily, b.fontAlternate,
+                    b.color, b.background, b.position, b.raiseHalfPoints, b.caps, b.smallCaps);
         }
     };
     using FontKey = std::tuple<std::string, int, bool, bool>; // family, pixel size, bold, italic
@@ -145,6 +195,8 @@ private:
     {
         if (run.fontFamily && !admit(families_, *run.fontFamily, kMaxFontFamilies))
             run.fontFamily.reset();
+        if (!run.fontFamily)
+            run.fontAlternate.reset();
         if (run.sizeHalfPoints && !admit(sizes_, pixelsOf(*run.sizeHalfPoints), kMaxFontSizes))
             run.sizeHalfPoints.reset();
         if ((run.fontFamily || run.sizeHalfPoints)
@@ -153,26 +205,39 @@ private:
                     run.italic },
                 kMaxFonts)) {
             run.fontFamily.reset();
+            run.fontAlternate.reset();
             run.sizeHalfPoints.reset();
         }
         return run;
     }
 
+    // The families a run asks for. A name the desktop resolves, itself or
+    // by the face its font configuration substitutes (the metric-compatible
+    // faces of the common Windows fonts), is shown in that face alone, so
+    // that no family after it is taken first. Cyrillic files name fonts as
+    // Windows lists them for that script ("Arial CYR"), which Windows shows
+    // in the plain family; the entry's \falt serves where the name finds
+    // nothing; a name nothing matches shows in the box's font.
+    QStringList familiesOf(const formats::CharFormat &run) const
+    {
+        const QString name = QString::fromStdString(*run.fontFamily);
+        QStringList names { name };
+        if (name.endsWith(QLatin1String(" CYR")))
+            names.append(name.chopped(4));
+        if (run.fontAlternate)
+            names.append(QString::fromStdString(*run.fontAlternate));
+        for (const QString &candidate : names)
+            if (const std::optional<QString> family = FontFamilies::resolve(candidate))
+                return { *family };
+        names.append(boxFont_.families().value(0, boxFont_.family()));
+        return names;
+    }
+
     QTextCharFormat make(const formats::CharFormat &run)
     {
-        const std::optional<std::string> &family = run.fontFamily;
         QFont font = boxFont_;
-        if (family) {
-            // Cyrillic files name fonts as Windows lists them for that script
-            // ("Arial CYR"); Windows shows those in the plain family, and a
-            // family this machine lacks falls back to the box's own.
-            const QString name = QString::fromStdString(*family);
-            QStringList families { name };
-            if (name.endsWith(QLatin1String(" CYR")))
-                families.append(name.chopped(4));
-            families.append(boxFont_.families().value(0, boxFont_.family()));
-            font.setFamilies(families);
-        }
+        if (run.fontFamily)
+            font.setFamilies(familiesOf(run));
         if (run.sizeHalfPoints)
             font.setPixelSize(pixelsOf(*run.sizeHalfPoints));
         if (run.bold)
@@ -183,6 +248,10 @@ private:
             font.setUnderline(true);
         if (run.strike)
             font.setStrikeOut(true);
+        if (run.caps)
+            font.setCapitalization(QFont::AllUppercase);
+        else if (run.smallCaps)
+            font.setCapitalization(QFont::SmallCaps);
 
         QTextCharFormat format;
         format.setFont(font);
@@ -192,6 +261,17 @@ private:
             format.setTextOutline(weakBoldOutline(color));
         if (run.background)
             format.setBackground(rgb(*run.background));
+        if (run.position == formats::VerticalPosition::Super)
+            format.setVerticalAlignment(QTextCharFormat::AlignSuperScript);
+        else if (run.position == formats::VerticalPosition::Sub)
+            format.setVerticalAlignment(QTextCharFormat::AlignSubScript);
+        if (run.raiseHalfPoints != 0) {
+            // \upN moves the baseline by N half-points; the box moves it by
+            // a share of the font's height.
+            const qreal size = run.sizeHalfPoints ? *run.sizeHalfPoints : boxFont_.pixelSize() * 1.5;
+            if (size > 0)
+                format.setBaselineOffset(std::clamp(run.raiseHalfPoints * 100.0 / size, -100.0, 100.0));
+        }
         return format;
     }
 
@@ -365,6 +445,16 @@ public:
         }
         std::size_t left = length;
         qsizetype used = 0; // units in the current piece
+        // A list item's number or bullet, and the tab to the item's text.
+        for (const formats::TextRun &run : paragraph.marker) {
+            const QString text = runText(run.text);
+            out.text(text, formats.of(run.format));
+            used += text.size();
+        }
+        if (!paragraph.marker.empty()) {
+            out.text(u"\t", formats.of(paragraph.marker.back().format));
+            ++used;
+        }
         std::size_t runs = 0; // runs begun in the current piece
         for (std::size_t r = 0; r < paragraph.runs.size(); ++r) {
             const formats::TextRun &run = paragraph.runs[r];
@@ -553,6 +643,11 @@ void renderRichDocument(QTextDocument &doc, const formats::RichDocument &content
     edit.removeSelectedText();
     edit.setBlockFormat(QTextBlockFormat());
     edit.setBlockCharFormat(QTextCharFormat());
+
+    // The default tab step is the document's (half an inch unless it says).
+    QTextOption option = doc.defaultTextOption();
+    option.setTabStopDistance(twipsToPixels(content.defaultTabTwips));
+    doc.setDefaultTextOption(option);
 
     CharFormats formats(boxFont, boxColor);
     BlockFormats blocks;

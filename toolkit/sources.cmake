@@ -3,6 +3,7 @@
 set(orvento_toolkit_sources
     toolkit_setup.cpp
     rich_text_view.cpp
+    font_families.cpp
     rich_text_pictures.cpp
     graphics.cpp
     control.cpp

@@ -98,6 +98,27 @@ bool BodyDestination::characterWord(GroupState &group, Word word, std::optional<
         if (const auto color = colorAt(param))
             group.background = *color;
         return true;
+    case Word::Super:
+        group.position = on ? VerticalPosition::Super : VerticalPosition::Baseline;
+        return true;
+    case Word::Sub:
+        group.position = on ? VerticalPosition::Sub : VerticalPosition::Baseline;
+        return true;
+    case Word::NoSuperSub:
+        group.position = VerticalPosition::Baseline;
+        return true;
+    case Word::Up:
+    case Word::Down: {
+        const int by = std::clamp(param.value_or(6), 0, kMaxRaiseHalfPoints);
+        group.raiseHalfPoints = word == Word::Up ? by : -by;
+        return true;
+    }
+    case Word::Caps:
+        group.caps = on;
+        return true;
+    case Word::SmallCaps:
+        group.smallCaps = on;
+        return true;
     default:
         return false;
     }
@@ -136,6 +157,32 @@ bool BodyDestination::paragraphWord(GroupState &group, Word word, std::optional<
     case Word::SpaceAfter:
         group.spaceAfter = clampIndent(param, 0);
         return true;
+    case Word::TabCenter:
+        group.nextTabKind = TabKind::Center;
+        return true;
+    case Word::TabRight:
+        group.nextTabKind = TabKind::Right;
+        return true;
+    case Word::TabDecimal:
+        group.nextTabKind = TabKind::Decimal;
+        return true;
+    case Word::TabPosition:
+        if (param && group.tabCount < kMaxTabStops)
+            group.tabs[group.tabCount++] = { clampIndent(param, 0), group.nextTabKind };
+        group.nextTabKind = TabKind::Left;
+        return true;
+    case Word::LineSpacing:
+        group.lineSpacing = clampIndent(param, -kMaxIndentTwips);
+        return true;
+    case Word::LineMultiple:
+        group.lineMultiple = param.value_or(1) != 0;
+        return true;
+    case Word::ListLevel:
+        group.listLevel = std::clamp(param.value_or(0), 0, 8);
+        return true;
+    case Word::ListOverride:
+        group.list = std::max(param.value_or(0), 0);
+        return true;
     default:
         return false;
     }
@@ -151,6 +198,15 @@ bool BodyDestination::documentWord(GroupState &group, Word word, std::optional<i
     case Word::Ansi:
         tables_.codePage = &vcl::CodePage::windows1252();
         return true;
+    case Word::Mac:
+        tables_.codePage = &supportedCodePage(10000);
+        return true;
+    case Word::Pc:
+        tables_.codePage = &supportedCodePage(437);
+        return true;
+    case Word::Pca:
+        tables_.codePage = &supportedCodePage(850);
+        return true;
     case Word::AnsiCodePage:
         if (param)
             tables_.codePage = &supportedCodePage(*param);
@@ -160,6 +216,22 @@ bool BodyDestination::documentWord(GroupState &group, Word word, std::optional<i
         return true;
     case Word::ColorTable:
         parser_.enter(group, DestinationId::ColorTable);
+        return true;
+    case Word::FieldResult:
+        return true; // a field's result is the body's text
+    case Word::DefaultTab:
+        if (param && *param > 0)
+            builder_.setDefaultTab(std::min(*param, kMaxIndentTwips));
+        return true;
+    case Word::ListText:
+        group.listText = true;
+        builder_.listText();
+        return true;
+    case Word::Numbering:
+        parser_.enter(group, DestinationId::Numbering);
+        return true;
+    case Word::FontAlternate:
+        parser_.enter(group, DestinationId::Skipped); // only a font table's entry has one
         return true;
     default:
         return false; // a table entry's word: nothing in the body

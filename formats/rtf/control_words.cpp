@@ -54,13 +54,45 @@ const std::unordered_map<std::string_view, WordInfo> &words()
             { "fi", { Word::FirstIndent } },
             { "sb", { Word::SpaceBefore } },
             { "sa", { Word::SpaceAfter } },
+            { "falt", { Word::FontAlternate } },
+            { "super", { Word::Super } },
+            { "sub", { Word::Sub } },
+            { "nosupersub", { Word::NoSuperSub } },
+            { "up", { Word::Up } },
+            { "dn", { Word::Down } },
+            { "caps", { Word::Caps } },
+            { "scaps", { Word::SmallCaps } },
+            { "tqc", { Word::TabCenter } },
+            { "tqr", { Word::TabRight } },
+            { "tqdec", { Word::TabDecimal } },
+            { "tx", { Word::TabPosition } },
+            { "sl", { Word::LineSpacing } },
+            { "slmult", { Word::LineMultiple } },
+            { "ilvl", { Word::ListLevel } },
+            { "ls", { Word::ListOverride } },
+            { "deftab", { Word::DefaultTab } },
+            { "listtext", { Word::ListText } },
+            { "pntext", { Word::ListText } },
+            { "pn", { Word::Numbering } },
+            { "pnlvlblt", { Word::NumberingBullet } },
+            { "pnlvlbody", { Word::NumberingBody } },
+            { "pnlvl", { Word::NumberingLevel } },
+            { "pndec", { Word::NumberDecimal } },
+            { "pnucltr", { Word::NumberUpperLetter } },
+            { "pnlcltr", { Word::NumberLowerLetter } },
+            { "pnucrm", { Word::NumberUpperRoman } },
+            { "pnlcrm", { Word::NumberLowerRoman } },
+            { "pnstart", { Word::NumberStart } },
+            { "pntxtb", { Word::NumberTextBefore } },
+            { "pntxta", { Word::NumberTextAfter } },
+            { "fldrslt", { Word::FieldResult } },
             { "u", { Word::Unicode } },
             { "uc", { Word::UnicodeSkip } },
             { "deff", { Word::DefaultFont } },
             { "ansi", { Word::Ansi } },
-            { "mac", { Word::Ansi } },
-            { "pc", { Word::Ansi } },
-            { "pca", { Word::Ansi } },
+            { "mac", { Word::Mac } },
+            { "pc", { Word::Pc } },
+            { "pca", { Word::Pca } },
             { "ansicpg", { Word::AnsiCodePage } },
             { "fcharset", { Word::FontCharset } },
             { "cpg", { Word::FontCodePage } },
@@ -147,6 +179,11 @@ const std::unordered_map<std::string_view, WordInfo> &words()
 }
 
 } // namespace
+
+bool readsStarred(Word word)
+{
+    return word == Word::FontAlternate || word == Word::FieldResult || word == Word::Numbering;
+}
 
 std::optional<WordInfo> findWord(std::string_view name)
 {

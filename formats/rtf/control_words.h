@@ -28,6 +28,13 @@ enum class Word {
     Color,
     Highlight,
     Background,
+    Super,
+    Sub,
+    NoSuperSub,
+    Up,
+    Down,
+    Caps,
+    SmallCaps,
     // Paragraph format
     Pard,
     AlignLeft,
@@ -39,13 +46,40 @@ enum class Word {
     FirstIndent,
     SpaceBefore,
     SpaceAfter,
+    TabCenter,
+    TabRight,
+    TabDecimal,
+    TabPosition,
+    LineSpacing,
+    LineMultiple,
+    ListLevel,
+    ListOverride,
+    DefaultTab,
+    // List text and the numbering of old-style lists (\pn)
+    ListText,
+    Numbering,
+    NumberingBullet,
+    NumberingBody,
+    NumberingLevel,
+    NumberDecimal,
+    NumberUpperLetter,
+    NumberLowerLetter,
+    NumberUpperRoman,
+    NumberLowerRoman,
+    NumberStart,
+    NumberTextBefore,
+    NumberTextAfter,
     // The document's code page and default font
     DefaultFont,
     Ansi,
+    Mac,
+    Pc,
+    Pca,
     AnsiCodePage,
     // Font-table and colour-table entries
     FontCharset,
     FontCodePage,
+    FontAlternate,
     Red,
     Green,
     Blue,
@@ -102,12 +136,17 @@ enum class Word {
     FontTable,
     ColorTable,
     SkipDestination,
+    FieldResult,
 };
 
 struct WordInfo {
     Word word;
     char32_t character = 0; // for Word::Char
 };
+
+// Whether a destination written as ignorable ({\*\word ...}) is one the
+// reader reads all the same; every other such group is skipped.
+bool readsStarred(Word word);
 
 // Nothing for a word the reader does not know.
 std::optional<WordInfo> findWord(std::string_view name);

@@ -5,6 +5,17 @@
 
 namespace formats::rtf {
 
+namespace {
+
+void trim(std::string &name)
+{
+    const auto last = name.find_last_not_of(' ');
+    name.erase(last == std::string::npos ? 0 : last + 1);
+    name.erase(0, name.find_first_not_of(' '));
+}
+
+} // namespace
+
 void FontTableDestination::begin()
 {
     index_.reset();
@@ -25,6 +36,9 @@ void FontTableDestination::word(GroupState &group, const WordInfo &info, std::op
         if (param)
             entry_.codePage = codePageOfCharset(*param);
         break;
+    case Word::FontAlternate:
+        group.fontAlternate = true;
+        break;
     case Word::FontCodePage:
         if (param)
             entry_.codePage = &supportedCodePage(*param);
@@ -39,9 +53,12 @@ std::optional<char32_t> FontTableDestination::decode(const GroupState &, std::ui
     return (entry_.codePage ? entry_.codePage : tables_.codePage)->toUnicode(byte);
 }
 
-void FontTableDestination::character(GroupState &, char32_t c)
+void FontTableDestination::character(GroupState &group, char32_t c)
 {
-    if (c == ';')
+    if (group.fontAlternate) {
+        if (entry_.alternate.size() < kMaxFontNameBytes && c >= 0x20)
+            vcl::appendUtf8(entry_.alternate, c);
+    } else if (c == ';')
         commit();
     else if (entry_.name.size() < kMaxFontNameBytes && c >= 0x20)
         vcl::appendUtf8(entry_.name, c);
@@ -51,15 +68,14 @@ void FontTableDestination::commit()
 {
     if (index_) {
         FontEntry entry = std::move(entry_);
-        const auto last = entry.name.find_last_not_of(' ');
-        entry.name.erase(last == std::string::npos ? 0 : last + 1);
-        entry.name.erase(0, entry.name.find_first_not_of(' '));
+        trim(entry.name);
+        trim(entry.alternate);
         // The table is part of what the document holds: a table of bare
         // entries would otherwise grow without limit.
         const auto [slot, added] = tables_.fonts.try_emplace(*index_);
         if (added)
             budget_.charge(kFontEntryCost);
-        budget_.charge(entry.name.size());
+        budget_.charge(entry.name.size() + entry.alternate.size());
         slot->second = std::move(entry);
     }
     index_.reset();

@@ -16,13 +16,14 @@ void ParagraphBuilder::plainText(const GroupState &group, std::string_view text)
 
 std::string &ParagraphBuilder::startRun(std::optional<std::size_t> picture)
 {
-    budget_.charge(sizeof(TextRun) + (format_.fontFamily ? format_.fontFamily->size() : 0));
+    budget_.charge(sizeof(TextRun) + (format_.fontFamily ? format_.fontFamily->size() : 0)
+        + (format_.fontAlternate ? format_.fontAlternate->size() : 0));
     if (++runs_ > kMaxRtfRuns)
         budget_.failed = true;
-    paragraph_.runs.push_back(TextRun { {}, format_, picture });
+    target().push_back(TextRun { {}, format_, picture });
     // A picture's run takes no text: the text after it starts its own.
     continueRun_ = !picture;
-    return paragraph_.runs.back().text;
+    return target().back().text;
 }
 
 void ParagraphBuilder::takeFormat(const GroupState &group)
@@ -36,17 +37,23 @@ void ParagraphBuilder::takeFormat(const GroupState &group)
     f.sizeHalfPoints = group.sizeHalfPoints;
     f.color = group.color;
     f.background = group.background;
+    f.position = group.position;
+    f.raiseHalfPoints = group.raiseHalfPoints;
+    f.caps = group.caps;
+    f.smallCaps = group.smallCaps;
     codePage_ = tables_.codePage;
     const std::optional<int> fontIndex = group.font ? group.font : tables_.defaultFont;
     if (fontIndex) {
         if (const auto font = tables_.fonts.find(*fontIndex); font != tables_.fonts.end()) {
             if (!font->second.name.empty())
                 f.fontFamily = font->second.name;
+            if (f.fontFamily && !font->second.alternate.empty())
+                f.fontAlternate = font->second.alternate;
             if (font->second.codePage)
                 codePage_ = font->second.codePage;
         }
     }
-    continueRun_ = continueRun_ && paragraph_.runs.back().format == f;
+    continueRun_ = continueRun_ && target().back().format == f;
     format_ = std::move(f);
 }
 
@@ -58,7 +65,11 @@ void ParagraphBuilder::endParagraph(const GroupState &group)
     paragraph_.firstIndentTwips = group.firstIndent;
     paragraph_.spaceBeforeTwips = group.spaceBefore;
     paragraph_.spaceAfterTwips = group.spaceAfter;
-    budget_.charge(sizeof(Paragraph));
+    paragraph_.tabs.assign(group.tabs.begin(), group.tabs.begin() + static_cast<std::ptrdiff_t>(group.tabCount));
+    paragraph_.lineSpacingTwips = group.lineSpacing;
+    paragraph_.lineSpacingMultiple = group.lineMultiple;
+    finishMarker(group);
+    budget_.charge(sizeof(Paragraph) + group.tabCount * sizeof(TabStop));
     if (group.inTable) {
         table_.addParagraph(std::move(paragraph_));
     } else {
@@ -67,6 +78,134 @@ void ParagraphBuilder::endParagraph(const GroupState &group)
     }
     paragraph_ = Paragraph {};
     continueRun_ = false;
+    inMarker_ = markerDone_ = listItem_ = false;
+    numbering_ = {};
+}
+
+namespace {
+
+std::string letters(int n, char a)
+{
+    std::string text;
+    for (; n > 0; n = (n - 1) / 26)
+        text.insert(text.begin(), static_cast<char>(a + (n - 1) % 26));
+    return text;
+}
+
+std::string roman(int n, bool upper)
+{
+    if (n <= 0 || n >= 4000)
+        return std::to_string(n);
+    static constexpr std::pair<int, const char *> kDigits[]
+        = { { 1000, "m" }, { 900, "cm" }, { 500, "d" }, { 400, "cd" }, { 100, "c" }, { 90, "xc" }, { 50, "l" },
+              { 40, "xl" }, { 10, "x" }, { 9, "ix" }, { 5, "v" }, { 4, "iv" }, { 1, "i" } };
+    std::string text;
+    for (const auto &[value, digits] : kDigits)
+        for (; n >= value; n -= value)
+            text += digits;
+    if (upper)
+        for (char &c : text)
+            c = static_cast<char>(c - 'a' + 'A');
+    return text;
+}
+
+bool hasText(const std::vector<TextRun> &runs)
+{
+    for (const TextRun &run : runs)
+        if (run.text.find_first_not_of(' ') != std::string::npos)
+            return true;
+    return false;
+}
+
+} // namespace
+
+// The number of an old-style list's item, counted on from the list's
+// item before at the same level; the levels below start again.
+std::string ParagraphBuilder::numberText(const GroupState &group)
+{
+    const Numbering &n = numbering_;
+    if (n.style == Numbering::Style::Bullet)
+        return n.before + n.after;
+    const std::pair key { group.list, n.level > 0 ? n.level : group.listLevel };
+    const auto [slot, added] = counters_.try_emplace(key, n.start);
+    if (added)
+        budget_.charge(kFontEntryCost);
+    else if (slot->second < 32767)
+        ++slot->second;
+    for (auto deeper = std::next(slot); deeper != counters_.end() && deeper->first.first == key.first;)
+        deeper = counters_.erase(deeper);
+    const int number = slot->second;
+    std::string text;
+    switch (n.style) {
+    case Numbering::Style::UpperLetter:
+        text = letters(number, 'A');
+        break;
+    case Numbering::Style::LowerLetter:
+        text = letters(number, 'a');
+        break;
+    case Numbering::Style::UpperRoman:
+    case Numbering::Style::LowerRoman:
+        text = roman(number, n.style == Numbering::Style::UpperRoman);
+        break;
+    default:
+        text = std::to_string(number);
+        break;
+    }
+    return n.before + text + n.after;
+}
+
+// The list text as shown: the document's where it has any, else made from
+// its numbering; at the item's size where it names none (\listtext often
+// begins with \plain).
+void ParagraphBuilder::finishMarker(const GroupState &group)
+{
+    std::vector<TextRun> &marker = paragraph_.marker;
+    if (!hasText(marker)) {
+        marker.clear();
+        // A paragraph is numbered as a list's item: one with list text or
+        // in a list.
+        if (numbering_.set && (listItem_ || group.list > 0)) {
+            CharFormat format = paragraph_.runs.empty() ? CharFormat {} : paragraph_.runs.front().format;
+            format.underline = format.strike = false;
+            std::string text = numberText(group);
+            budget_.charge(sizeof(TextRun) + text.size());
+            if (++runs_ > kMaxRtfRuns)
+                budget_.failed = true;
+            marker.push_back(TextRun { std::move(text), std::move(format) });
+        }
+    }
+    // A list text is a number or a bullet: a long one is the item's text,
+    // and is shown as such.
+    std::size_t bytes = 0;
+    for (const TextRun &run : marker)
+        bytes += run.text.size();
+    if (bytes > kMaxMarkerBytes || marker.size() > kMaxMarkerRuns) {
+        paragraph_.runs.insert(
+            paragraph_.runs.begin(), std::make_move_iterator(marker.begin()), std::make_move_iterator(marker.end()));
+        marker.clear();
+    }
+    if (paragraph_.runs.empty())
+        return;
+    // A list text in plain format (\listtext\pard\plain) is shown in the
+    // item's, as the number of a heading is; one with a format of its own
+    // keeps it, at the item's size where it names none.
+    CharFormat item = paragraph_.runs.front().format;
+    item.underline = item.strike = false;
+    item.position = VerticalPosition::Baseline;
+    item.raiseHalfPoints = 0;
+    const std::optional<int> defaultFont = tables_.defaultFont;
+    const auto font = defaultFont ? tables_.fonts.find(*defaultFont) : tables_.fonts.end();
+    for (TextRun &run : marker) {
+        CharFormat own = run.format;
+        if (font != tables_.fonts.end() && own.fontFamily == font->second.name) {
+            own.fontFamily.reset();
+            own.fontAlternate.reset();
+        }
+        if (own == CharFormat {})
+            run.format = item;
+        else if (!run.format.sizeHalfPoints)
+            run.format.sizeHalfPoints = item.sizeHalfPoints;
+    }
 }
 
 namespace {

@@ -8,9 +8,11 @@
 #include "formats/rtf/reader_state.h"
 #include "formats/rtf/table_builder.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace formats::rtf {
 
@@ -37,6 +39,11 @@ public:
     {
         if (c < 0x20 && c != '\t' && c != '\n')
             return;
+        // A list text's tab parts the number from the item's text.
+        if (c == '\t' && toMarker(group)) {
+            markerDone_ = true;
+            return;
+        }
         std::string &out = runText(group);
         const std::size_t before = out.size();
         vcl::appendUtf8(out, c);
@@ -45,6 +52,11 @@ public:
     // Plain ASCII text, taken as it is.
     void plainText(const GroupState &group, std::string_view text);
     void endParagraph(const GroupState &group);
+    // The paragraph's old-style numbering, while its {\*\pn} is read.
+    Numbering &numbering() { return numbering_; }
+    // The paragraph has list text, if only an empty one: it is a list's item.
+    void listText() { listItem_ = true; }
+    void setDefaultTab(int twips) { doc_.defaultTabTwips = twips; }
     // \cell and \row: the paragraph before them, if any, ends in the cell.
     void endCell(const GroupState &group);
     void endRow(const GroupState &group);
@@ -66,8 +78,17 @@ private:
     std::string &runText(const GroupState &group)
     {
         refreshFormat(group);
-        return continueRun_ ? paragraph_.runs.back().text : startRun();
+        if (const bool marker = toMarker(group); marker != inMarker_) {
+            inMarker_ = marker;
+            continueRun_ = false;
+        }
+        return continueRun_ ? target().back().text : startRun();
     }
+    // Text goes to the list text from {\listtext up to its tab.
+    bool toMarker(const GroupState &group) const { return group.listText && !markerDone_; }
+    std::vector<TextRun> &target() { return inMarker_ ? paragraph_.marker : paragraph_.runs; }
+    void finishMarker(const GroupState &group);
+    std::string numberText(const GroupState &group);
     void takeFormat(const GroupState &group);
     std::string &startRun(std::optional<std::size_t> picture = std::nullopt);
 
@@ -81,6 +102,12 @@ private:
     std::size_t runs_ = 0;
     bool formatDirty_ = true;
     bool continueRun_ = false;
+    bool inMarker_ = false; // the run being written is the list text's
+    bool markerDone_ = false; // the paragraph's list text has had its tab
+    bool listItem_ = false; // the paragraph has list text, if only an empty one
+    Numbering numbering_;
+    // The next number of each list's level, for numbering made from \pn.
+    std::map<std::pair<int, int>, int> counters_;
 };
 
 } // namespace formats::rtf

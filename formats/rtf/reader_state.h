@@ -7,6 +7,7 @@
 #include "formats/rich_text.h"
 #include "rtl/text_codec.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
@@ -23,9 +24,17 @@ inline constexpr std::size_t kMaxColorEntries = 4096;
 inline constexpr int kMaxFontSizeHalfPoints = 3276; // 1638 pt, the largest a word processor offers
 inline constexpr int kMaxIndentTwips = 31680; // 22 inches, wider than any page
 inline constexpr int kMaxUnicodeSkip = 255;
+inline constexpr std::size_t kMaxTabStops = 64; // a paragraph's, as many as a word processor sets
+inline constexpr int kMaxRaiseHalfPoints = 3276;
+inline constexpr std::size_t kMaxNumberTextBytes = 32; // the text around an old-style list's number
+inline constexpr std::size_t kMaxMarkerBytes = 256; // a list text longer than this is the item's text
+inline constexpr std::size_t kMaxMarkerRuns = 8;
 
 // Where a group's text goes. Each has its handler (destination.h).
-enum class DestinationId { Body, FontTable, ColorTable, Picture, ShapeInstance, Skipped };
+enum class DestinationId { Body, FontTable, ColorTable, Numbering, Picture, ShapeInstance, Skipped };
+
+// Which text of an old-style list's numbering (\pntxtb, \pntxta) a group is.
+enum class NumberText : std::uint8_t { None, Before, After };
 
 struct GroupState {
     DestinationId destination = DestinationId::Body;
@@ -38,6 +47,10 @@ struct GroupState {
     std::optional<int> font; // unset: the document's default font
     std::optional<std::uint32_t> color;
     std::optional<std::uint32_t> background;
+    VerticalPosition position = VerticalPosition::Baseline;
+    int raiseHalfPoints = 0;
+    bool caps = false;
+    bool smallCaps = false;
 
     Alignment alignment = Alignment::Left;
     int leftIndent = 0;
@@ -45,9 +58,19 @@ struct GroupState {
     int firstIndent = 0;
     int spaceBefore = 0;
     int spaceAfter = 0;
+    std::array<TabStop, kMaxTabStops> tabs {};
+    std::size_t tabCount = 0;
+    TabKind nextTabKind = TabKind::Left; // for the \txN that follows
+    int lineSpacing = 0;
+    bool lineMultiple = false;
+    int listLevel = 0; // \ilvlN
+    int list = 0; // \lsN, 0 for none
     bool inTable = false; // \intbl: the paragraph belongs to a table's cell
 
     int unicodeSkip = 1;
+    bool fontAlternate = false; // in a font entry's {\*\falt ...}
+    bool listText = false; // in {\listtext ...}: the item's number or bullet
+    NumberText numberText = NumberText::None;
 
     void resetCharacter()
     {
@@ -56,17 +79,26 @@ struct GroupState {
         font.reset();
         color.reset();
         background.reset();
+        position = VerticalPosition::Baseline;
+        raiseHalfPoints = 0;
+        caps = smallCaps = false;
     }
     void resetParagraph()
     {
         alignment = Alignment::Left;
         leftIndent = rightIndent = firstIndent = spaceBefore = spaceAfter = 0;
+        tabCount = 0;
+        nextTabKind = TabKind::Left;
+        lineSpacing = 0;
+        lineMultiple = false;
+        listLevel = list = 0;
         inTable = false;
     }
 };
 
 struct FontEntry {
     std::string name;
+    std::string alternate; // \falt: the family to show where the name finds none
     const vcl::CodePage *codePage = nullptr; // unset: the document's
 };
 
@@ -77,6 +109,16 @@ struct DocumentTables {
     std::optional<int> defaultFont;
     std::map<int, FontEntry> fonts;
     std::vector<std::optional<std::uint32_t>> colors; // unset: "auto", the box's own colour
+};
+
+// An old-style list's numbering (\pn), for the paragraph it stands in.
+struct Numbering {
+    enum class Style : std::uint8_t { Bullet, Decimal, UpperLetter, LowerLetter, UpperRoman, LowerRoman };
+    bool set = false;
+    Style style = Style::Decimal;
+    int level = 0; // \pnlvlN; 0 for the body level
+    int start = 1;
+    std::string before, after; // \pntxtb, \pntxta
 };
 
 // A font-table entry's memory besides its name: the map's node.

@@ -124,6 +124,10 @@ void Parser::controlWord(std::string_view name, std::optional<int> param)
     // shapes: this one shows them.
     if (starredFrom == DestinationId::Body && (info->word == Word::ShapePicture || info->word == Word::ShapeInstance))
         top().destination = DestinationId::Body;
+    // So are the starred destinations the reader reads wherever they stand
+    // (a font's \falt, a field's result, an old-style list's numbering).
+    if (starredFrom && readsStarred(info->word))
+        top().destination = *starredFrom;
     if (info->word == Word::SkipDestination)
         enter(top(), DestinationId::Skipped);
     else

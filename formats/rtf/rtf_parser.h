@@ -9,6 +9,7 @@
 #include "formats/rtf/color_table.h"
 #include "formats/rtf/font_table.h"
 #include "formats/rtf/lexer.h"
+#include "formats/rtf/numbering.h"
 #include "formats/rtf/paragraph_builder.h"
 #include "formats/rtf/picture_destination.h"
 #include "formats/rtf/reader_state.h"
@@ -48,6 +49,8 @@ private:
             return f(fontTable_);
         case DestinationId::ColorTable:
             return f(colorTable_);
+        case DestinationId::Numbering:
+            return f(numbering_);
         case DestinationId::Picture:
             return f(picture_);
         case DestinationId::ShapeInstance:
@@ -93,6 +96,7 @@ private:
     BodyDestination body_ { *this, tables_, builder_ };
     FontTableDestination fontTable_ { *this, tables_, budget_ };
     ColorTableDestination colorTable_ { tables_ };
+    NumberingDestination numbering_ { *this, tables_, builder_ };
     PictureDestination picture_ { *this, builder_, budget_ };
     ShapeDestination shape_ { *this, picture_ };
     SkippedDestination skipped_;

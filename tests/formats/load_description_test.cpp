@@ -135,10 +135,10 @@ TEST(RealFiles, LibreOfficeWithUnicodePairs)
     ASSERT_EQ(doc.paragraphs.size(), 2u);
     EXPECT_EQ(doc.plainText(), "Ростов Великий\nГород на озере Неро.");
     EXPECT_EQ(runsOf(doc.paragraphs[0]),
-        (std::vector<Piece> { { "Ростов Великий", Fmt().b().family("Liberation Sans").size(28) } }));
+        (std::vector<Piece> { { "Ростов Великий", Fmt().b().family("Liberation Sans").alternate("Arial").size(28) } }));
     EXPECT_EQ(doc.paragraphs[0].spaceBeforeTwips, 240);
     EXPECT_EQ(doc.paragraphs[0].spaceAfterTwips, 120);
-    const Fmt body = Fmt().family("Liberation Serif").size(24);
+    const Fmt body = Fmt().family("Liberation Serif").alternate("Times New Roman").size(24);
     EXPECT_EQ(runsOf(doc.paragraphs[1]),
         (std::vector<Piece> { { "Город ", body }, { "на", Fmt(body).i().color(0x000080) }, { " озере Неро.", body } }));
     EXPECT_EQ(doc.paragraphs[1].firstIndentTwips, 567);

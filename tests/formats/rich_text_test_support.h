@@ -57,6 +57,11 @@ struct Fmt {
         f.fontFamily = std::move(name);
         return *this;
     }
+    Fmt &alternate(std::string name)
+    {
+        f.fontAlternate = std::move(name);
+        return *this;
+    }
     Fmt &color(std::uint32_t rgb)
     {
         f.color = rgb;
@@ -92,7 +97,8 @@ inline void PrintTo(const CharFormat &f, std::ostream *os)
 {
     *os << "{b=" << f.bold << " i=" << f.italic << " u=" << f.underline << " s=" << f.strike
         << " size=" << (f.sizeHalfPoints ? std::to_string(*f.sizeHalfPoints) : "-")
-        << " family=" << f.fontFamily.value_or("-") << " color=" << (f.color ? std::to_string(*f.color) : "-")
+        << " family=" << f.fontFamily.value_or("-") << " falt=" << f.fontAlternate.value_or("-")
+        << " color=" << (f.color ? std::to_string(*f.color) : "-")
         << " back=" << (f.background ? std::to_string(*f.background) : "-") << "}";
 }
 } // namespace formats

@@ -70,6 +70,21 @@ INSTANTIATE_TEST_SUITE_P(Table, RtfSnippet,
         SnippetCase { "a Western font's charset overrides the Cyrillic document",
             R"({\rtf1\ansi\ansicpg1251{\fonttbl{\f0\fnil\fcharset0 Arial;}{\f1\fnil Tahoma;}}\f0\'e9\f1\'e9})", "éй",
             { { "é", Fmt().family("Arial") }, { "й", Fmt().family("Tahoma") } } },
+        SnippetCase { "the DOS Cyrillic page", R"({\rtf1\ansi\ansicpg866 \'8c\'ae\'e1\'aa\'a2\'a0})", "Москва",
+            { { "Москва", {} } } },
+        SnippetCase { "the Mac Cyrillic page", R"({\rtf1\mac\ansicpg10007 \'8c\'ee\'f1\'ea\'e2\'e0 \'dd})", "Москва Ё",
+            { { "Москва Ё", {} } } },
+        SnippetCase {
+            "a Mac document without a page is Mac Roman", R"({\rtf1\mac \'8e\'d2\'d3})", "é“”", { { "é“”", {} } } },
+        SnippetCase { "fonts' Central European and Greek character sets",
+            R"({\rtf1\ansi{\fonttbl{\f0\fcharset238 A;}{\f1\fcharset161 B;}}\f0\'e8\f1\'e8})", "čθ",
+            { { "č", Fmt().family("A") }, { "θ", Fmt().family("B") } } },
+        SnippetCase { "a font entry's alternative family",
+            R"({\rtf1{\fonttbl{\f0\froman\fprq2\fcharset0 Liberation Serif{\*\falt Times New Roman};}}\f0 x})", "x",
+            { { "x", Fmt().family("Liberation Serif").alternate("Times New Roman") } } },
+        SnippetCase { "a starred destination the reader knows is read, others skipped",
+            R"({\rtf1 a{\field{\*\fldinst HYPERLINK "u"}{\*\fldrslt link}}{\*\unknown x}{\*\falt y}{\*\bkmkstart z} b})",
+            "alink b", { { "alink b", {} } } },
         SnippetCase { "a font's own code page", R"({\rtf1\ansi{\fonttbl{\f0\cpg1251 Tahoma;}}\f0\'c0})", "А",
             { { "А", Fmt().family("Tahoma") } } },
         SnippetCase {
@@ -112,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Table, RtfSnippet,
             R"({\rtf1 a{\field{\*\fldinst HYPERLINK "x"}{\fldrslt {\ul link}}}{\field{\fldinst PAGE}{\fldrslt 1}}b})",
             "alink1b", { { "a", {} }, { "link", Fmt().u() }, { "1b", {} } } },
         SnippetCase { "list text stays as the bullet readers fall back to",
-            R"({\rtf1{\*\pn\pnlvlblt{\pntxtb x}}{\pntext\'b7\tab}item})", "\u00B7\titem", { { "\u00B7\titem", {} } } },
+            R"({\rtf1{\*\pn\pnlvlblt{\pntxtb x}}{\pntext\'b7\tab}item})", "\u00B7\titem", { { "item", {} } } },
         SnippetCase { "a binary block in a picture may hold braces", "{\\rtf1 a{\\pict\\pngblip\\bin6 }}{\\{x}b}", "ab",
             { { "ab", {} } } },
         SnippetCase { "a binary block in the text is not text", "{\\rtf1 a\\bin3 x\0zb}"s, "ab", { { "ab", {} } } },
@@ -187,6 +202,99 @@ TEST(RtfReader, ParagraphFormatsAreTakenAtTheParagraphMark)
     EXPECT_EQ(p[3].alignment, Alignment::Center);
     // Indents are bounded, so the view never meets an absurd margin.
     EXPECT_EQ(p[4].leftIndentTwips, 31680);
+}
+
+// A list item's number or bullet is its list text, kept apart from the
+// item's text: the document's \listtext up to its tab, else one made from
+// the old-style numbering, at the item's size where it names none.
+TEST(RtfReader, ListTextIsTheItemsMarker)
+{
+    const struct {
+        const char *name;
+        std::string rtf;
+        std::vector<std::vector<Piece>> markers; // of each paragraph
+        std::string text;
+    } cases[] = {
+        { "LibreOffice bullets and a nested level",
+            R"({\rtf1 {\listtext\pard\plain \u8226\'95\tab}\ilvl0\ls2 \li720\fi-360\fs32 one\par)"
+            R"({\listtext\pard\plain a)\tab}\ilvl1\ls2 \li1080\fi-360\fs32 two\par})",
+            { { { "\u2022", Fmt().size(32) } }, { { "a)", Fmt().size(32) } } }, "\u2022\tone\na)\ttwo" },
+        { "a plain list text takes the item's format, one of its own keeps it",
+            R"({\rtf1{\fonttbl{\f0 Serif;}{\f1 Sans;}{\f2 Symbol;}}\deff0{\colortbl;\red255\green0\blue0;})"
+            R"(\f1\fs32\b\cf1{\listtext\pard\plain 1.\tab}\li431\fi-431 Title\par)"
+            R"(\pard\plain\fs24{\listtext\pard\plain\f2 \'b7\tab}\li720\fi-360 item\par})",
+            { { { "1.", Fmt().family("Sans").size(32).b().color(0xFF0000) } },
+                { { "\u00B7", Fmt().family("Symbol").size(24) } } },
+            "1.\tTitle\n\u00B7\titem" },
+        { "an outline heading's empty list text shows nothing",
+            R"({\rtf1\qc\b {\listtext\pard\plain \tab}\ls1 \li431\fi-431 Title\par})", { {} }, "Title" },
+        { "AbiWord's bullet without a tab",
+            R"({\rtf1 {\listtext\pard\fi-360\bullet }\pard\plain{\li720\fi-360{\*\pn\pnlvlblt{\pntxtb\bullet}}\fs24 x\par}})",
+            { { { "\u2022", Fmt().size(24) } } }, "\u2022\tx" },
+        { "AbiWord's numbers only in its numbering",
+            R"({\rtf1 {\listtext\pard\fi-431\li720 }{\li720\fi-431{\*\pn\pnlvlbody\pndec\pnstart1{\pntxta .}}\ls3 a\par})"
+            R"({\listtext\pard\fi-431\li720 }{\li720\fi-431{\*\pn\pnlvlbody\pndec\pnstart1{\pntxta .}}\ls3 b\par})"
+            R"({\li1080\fi-431{\*\pn\pnlvlbody\pnlcltr\pnstart1{\pntxta )}}\ls3\ilvl1 c\par})"
+            R"({\li720\fi-431{\*\pn\pnlvlbody\pndec\pnstart1{\pntxta .}}\ls3 d\par})"
+            R"({\li1080\fi-431{\*\pn\pnlvlbody\pnucrm\pnstart1{\pntxtb (}{\pntxta )}}\ls3\ilvl1 e\par}})",
+            { { { "1.", {} } }, { { "2.", {} } }, { { "a)", {} } }, { { "3.", {} } }, { { "(I)", {} } } },
+            "1.\ta\n2.\tb\na)\tc\n3.\td\n(I)\te" },
+        { "AbiWord's list text that holds the item's text after its tab",
+            R"({\rtf1 {\listtext\pard\fi-360\li1440{\fs24\tab item}{\par}}})", { {} }, "item" },
+        { "a list text too long for a number is the item's text",
+            "{\\rtf1 {\\listtext " + std::string(300, 'x') + "}y\\par}", { {} }, std::string(300, 'x') + "y" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto doc = readRtf(bytesOf(c.rtf));
+        ASSERT_TRUE(doc.has_value());
+        EXPECT_EQ(doc->plainText(), c.text);
+        ASSERT_EQ(doc->paragraphs.size(), c.markers.size());
+        for (std::size_t i = 0; i < c.markers.size(); ++i) {
+            std::vector<Piece> marker;
+            for (const formats::TextRun &run : doc->paragraphs[i].marker)
+                marker.push_back({ run.text, run.format });
+            EXPECT_EQ(marker, c.markers[i]) << "paragraph " << i;
+        }
+    }
+}
+
+// Tab stops, the default tab step, line spacing, and raised, lowered and
+// capitalised text, as LibreOffice, pandoc and AbiWord write them.
+TEST(RtfReader, TabsSpacingAndPositions)
+{
+    const auto doc = readRtf(bytesOf(
+        R"({\rtf1\deftab709 \tx1701\tqc\tx3118\tqr\tx5386\tqdec\tx3402\sl360\slmult1 a\par)"
+        R"(\pard\sl-340\slmult0 b{\super 2}{\sub 3}{\*\updnprop8000}\up8 u\dn2 d\up0\caps c\caps0\scaps s\plain n\par})"));
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_EQ(doc->defaultTabTwips, 709);
+    ASSERT_EQ(doc->paragraphs.size(), 2u);
+    const formats::Paragraph &first = doc->paragraphs[0];
+    using formats::TabKind;
+    EXPECT_EQ(first.tabs,
+        (std::vector<formats::TabStop> { { 1701, TabKind::Left }, { 3118, TabKind::Center }, { 5386, TabKind::Right },
+            { 3402, TabKind::Decimal } }));
+    EXPECT_EQ(first.lineSpacingTwips, 360);
+    EXPECT_TRUE(first.lineSpacingMultiple);
+    const formats::Paragraph &second = doc->paragraphs[1];
+    EXPECT_TRUE(second.tabs.empty());
+    EXPECT_EQ(second.lineSpacingTwips, -340);
+    EXPECT_FALSE(second.lineSpacingMultiple);
+    const auto at = [](formats::VerticalPosition p, int raise) {
+        formats::CharFormat f;
+        f.position = p;
+        f.raiseHalfPoints = raise;
+        return f;
+    };
+    using formats::VerticalPosition;
+    formats::CharFormat caps, smallCaps;
+    caps.caps = true;
+    smallCaps.smallCaps = true;
+    EXPECT_EQ(runsOf(second),
+        (std::vector<Piece> { { "b", {} }, { "2", at(VerticalPosition::Super, 0) },
+            { "3", at(VerticalPosition::Sub, 0) }, { "u", at(VerticalPosition::Baseline, 8) },
+            { "d", at(VerticalPosition::Baseline, -2) }, { "c", caps }, { "s", smallCaps }, { "n", {} } }));
+    EXPECT_EQ(readRtf(bytesOf(R"({\rtf1 x})"))->defaultTabTwips, 720);
 }
 
 TEST(RtfReader, RefusesWhatIsNotRichText)

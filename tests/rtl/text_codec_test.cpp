@@ -19,8 +19,45 @@ TEST(TextCodec, PagesByNumber)
 {
     EXPECT_EQ(CodePage::find(1251), &CodePage::windows1251());
     EXPECT_EQ(CodePage::find(1252), &CodePage::windows1252());
-    for (int number : { 0, 437, 866, 1250, 10007, -1 })
+    for (int number : { 1250, 1253, 1254, 1255, 1256, 1257, 1258, 437, 850, 866, 10000, 10007 })
+        EXPECT_EQ(CodePage::find(number)->number(), number);
+    for (int number : { 0, 20866, 874, 1259, -1 })
         EXPECT_EQ(CodePage::find(number), nullptr) << number;
+}
+
+// The pages rich text may declare, each by a few bytes whose characters
+// tell it from its neighbours, and every byte a page assigns comes back
+// from UTF-8 as itself.
+TEST(TextCodec, OtherPagesReadTheirLetters)
+{
+    const struct {
+        int page;
+        std::string bytes;
+        std::string utf8;
+    } cases[] = {
+        { 1250, "\x8a\xe8\xf8", "Ščř" },
+        { 1253, "\xc1\xe2\xf9", "Αβω" },
+        { 1254, "\xd0\xfe\xdd", "Ğşİ" },
+        { 1255, "\xe0\xf9", "אש" },
+        { 1256, "\xc7\xe1", "ال" },
+        { 1257, "\xc0\xfe", "Ąž" },
+        { 1258, "\xc3\xd5", "ĂƠ" },
+        { 437, "\x80\xb0\xe1", "Ç░ß" },
+        { 850, "\x80\xd5", "Çı" },
+        { 866, "\x8c\xae\xe1\xaa\xa2\xa0 \xf0", "Москва Ё" },
+        { 10000, "\x8e\xa5\xd3", "é•”" },
+        { 10007, "\x8c\xee\xf1\xea\xe2\xe0 \xdd\xff", "Москва Ё€" },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.page);
+        const CodePage &page = *CodePage::find(c.page);
+        EXPECT_EQ(vcl::toUtf8(c.bytes, page), c.utf8);
+        std::string assigned;
+        for (int b = 0; b < 0x100; ++b)
+            if (page.assigns(static_cast<unsigned char>(b)))
+                assigned += static_cast<char>(b);
+        EXPECT_EQ(vcl::fromUtf8(vcl::toUtf8(assigned, page), page), assigned);
+    }
 }
 
 TEST(TextCodec, Windows1252HighHalf)

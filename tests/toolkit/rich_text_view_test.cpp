@@ -5,9 +5,12 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextFragment>
+#include <QTextLayout>
 #include <QTextTable>
 #include <QUrl>
 #include <fstream>
@@ -33,6 +36,14 @@ QFont boxFont()
     QFont font(QStringLiteral("Tahoma"));
     font.setPixelSize(11);
     return font;
+}
+
+// The face a common Windows font shows in: itself where the machine has it,
+// else the metric-compatible face the font configuration substitutes.
+QString shownFamily(const char *name, const char *substitute)
+{
+    const QString family = QString::fromLatin1(name);
+    return QFontDatabase::hasFamily(family) ? family : QString::fromLatin1(substitute);
 }
 
 std::vector<QTextFragment> fragmentsOf(const QTextBlock &block)
@@ -115,8 +126,7 @@ TEST(RichTextView, ReplacesTheDocumentWithParagraphsAndRuns)
     EXPECT_TRUE(x.fontStrikeOut());
     // 10 points at 96 dpi.
     EXPECT_EQ(x.intProperty(QTextFormat::FontPixelSize), 13);
-    EXPECT_EQ(
-        x.fontFamilies().toStringList(), (QStringList { QStringLiteral("Courier New"), QStringLiteral("Tahoma") }));
+    EXPECT_EQ(QFontInfo(x.font()).family(), shownFamily("Courier New", "Liberation Mono"));
     EXPECT_EQ(x.foreground().color(), QColor(255, 0, 0));
     EXPECT_EQ(x.background().color(), QColor(0, 0, 128));
 }
@@ -144,8 +154,7 @@ TEST(RichTextView, ShowsALoadedWordPadFileInTheBoxColours)
     const auto fragments = fragmentsOf(doc.begin());
     ASSERT_EQ(fragments.size(), 5u);
     EXPECT_EQ(fragments[0].charFormat().foreground().color(), kBoxColor);
-    EXPECT_EQ(fragments[0].charFormat().fontFamilies().toStringList(),
-        (QStringList { QStringLiteral("Arial CYR"), QStringLiteral("Arial"), QStringLiteral("Tahoma") }));
+    EXPECT_EQ(QFontInfo(fragments[0].charFormat().font()).family(), shownFamily("Arial", "Liberation Sans"));
     EXPECT_EQ(fragments[1].text(), QStringLiteral("город"));
     EXPECT_EQ(fragments[1].charFormat().fontWeight(), QFont::Bold);
     EXPECT_EQ(fragments[3].charFormat().foreground().color(), QColor(255, 0, 0));
@@ -338,6 +347,145 @@ TEST(RichTextView, ParagraphOfManyRunsIsCutBetweenRuns)
 
 } // namespace
 
+// A run's family as the desktop resolves it: the common Windows fonts in the
+// metric-compatible faces the font configuration substitutes (the family
+// itself where the machine has it), the entry's alternative where the name
+// finds nothing, the box's font where nothing matches.
+TEST(RichTextView, FontsResolveAsTheDesktopResolvesThem)
+{
+    const QString boxShown = QFontInfo(boxFont()).family();
+    const struct {
+        formats::CharFormat format;
+        QString shown;
+    } cases[] = {
+        { Fmt().family("Times New Roman"), shownFamily("Times New Roman", "Liberation Serif") },
+        { Fmt().family("Arial"), shownFamily("Arial", "Liberation Sans") },
+        { Fmt().family("Courier New"), shownFamily("Courier New", "Liberation Mono") },
+        { Fmt().family("Arial CYR"), shownFamily("Arial", "Liberation Sans") },
+        { Fmt().family("Liberation Serif").alternate("Times New Roman"), QStringLiteral("Liberation Serif") },
+        { Fmt().family("Izhitsa").alternate("Courier New"), shownFamily("Courier New", "Liberation Mono") },
+        { Fmt().family("Izhitsa"), boxShown },
+        { Fmt(), boxShown },
+    };
+    formats::RichDocument content;
+    for (const auto &c : cases)
+        content.paragraphs.push_back(paragraph({ { "Текст", c.format } }));
+    QTextDocument doc;
+    vcl::renderRichDocument(doc, content, boxFont(), kBoxColor);
+    QTextBlock block = doc.begin();
+    for (const auto &c : cases) {
+        ASSERT_TRUE(block.isValid());
+        SCOPED_TRACE(c.format.fontFamily.value_or("(none)"));
+        EXPECT_EQ(QFontInfo(fragmentsOf(block).front().charFormat().font()).family(), c.shown);
+        block = block.next();
+    }
+}
+
+// Where the character at `pos` of a block starts, across the document.
+qreal xAt(const QTextBlock &block, int pos)
+{
+    const QTextLine line = block.layout()->lineForTextPosition(pos);
+    return block.layout()->position().x() + line.cursorToX(pos);
+}
+
+QTextDocument &laidOut(QTextDocument &doc, const std::string &rtf)
+{
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(400);
+    vcl::renderRichDocument(doc, formats::loadDescription(rtftest::bytesOf(rtf)), boxFont(), kBoxColor);
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        doc.documentLayout()->blockBoundingRect(block); // lays the block out
+    return doc;
+}
+
+// A list item as a rich-text box lays it out: the number or bullet in the
+// hanging indent, the item's first line and its next lines at the indent,
+// the marker at the item's size; a centred heading whose list text is empty
+// stays centred.
+TEST(RichTextView, ListItemsHangTheirMarkers)
+{
+    const std::string words = " word word word word word word word word word word word word word word word word";
+    QTextDocument doc;
+    laidOut(doc,
+        "{\\rtf1 {\\listtext\\pard\\plain \\u8226\\'95\\tab}\\ls2\\li720\\fi-360\\fs32 First" + words
+            + "\\par"
+              "\\pard{\\listtext\\pard\\plain a)\\tab}\\ilvl1\\ls2\\li1440\\fi-360\\fs32 Second\\par"
+              "\\pard {\\listtext\\pard\\fi-431\\li720 }{\\li720\\fi-431{\\*\\pn\\pnlvlbody\\pndec{\\pntxta .}}\\ls3 "
+              "Number\\par}"
+              "\\pard\\qc\\fs32 {\\listtext\\pard\\plain \\tab}\\li431\\fi-431 Heading\\par}");
+    QTextBlock item = doc.begin();
+    ASSERT_TRUE(item.text().startsWith(QStringLiteral("\u2022\tFirst"))) << item.text().toStdString();
+    EXPECT_NEAR(xAt(item, 0), 24, 1); // (720 - 360) twips
+    EXPECT_NEAR(xAt(item, 2), 48, 1); // the indent, 720 twips
+    ASSERT_GT(item.layout()->lineCount(), 1);
+    EXPECT_NEAR(xAt(item, item.layout()->lineAt(1).textStart()), 48, 1);
+    EXPECT_EQ(fragmentsOf(item).front().charFormat().intProperty(QTextFormat::FontPixelSize), 21);
+
+    const QTextBlock nested = item.next();
+    EXPECT_EQ(nested.text(), QStringLiteral("a)\tSecond"));
+    EXPECT_NEAR(xAt(nested, 0), 72, 1);
+    EXPECT_NEAR(xAt(nested, 3), 96, 1);
+
+    const QTextBlock numbered = nested.next();
+    EXPECT_EQ(numbered.text(), QStringLiteral("1.\tNumber"));
+    EXPECT_NEAR(xAt(numbered, 3), 48, 1);
+
+    const QTextBlock heading = numbered.next();
+    EXPECT_EQ(heading.text(), QStringLiteral("Heading"));
+    // Centred between the indents: the hanging indent's first line starts
+    // at the page's edge.
+    EXPECT_NEAR((xAt(heading, 0) + xAt(heading, heading.length() - 1)) / 2, 200, 2);
+}
+
+// Tab stops as the document sets them, else the document's default step
+// (half an inch, 48 px, unless \deftab says).
+TEST(RichTextView, TabsStopWhereTheDocumentSetsThem)
+{
+    QTextDocument doc;
+    laidOut(doc,
+        "{\\rtf1 a\\tab b\\par"
+        "\\pard\\tx1500\\tqr\\tx4500\\tqc\\tx3000 l\\tab x\\tab ccc\\tab rrr\\par"
+        "\\pard\\tqdec\\tx3000 a\\tab 1 200,50\\par}");
+    QTextBlock block = doc.begin();
+    EXPECT_NEAR(xAt(block, 2), 48, 1);
+    block = block.next();
+    EXPECT_NEAR(xAt(block, 2), 100, 1); // left stop at 1500 twips
+    const int c = block.text().indexOf(QStringLiteral("ccc"));
+    EXPECT_NEAR((xAt(block, c) + xAt(block, c + 3)) / 2, 200, 1); // centred on 3000
+    const int r = block.text().indexOf(QStringLiteral("rrr"));
+    EXPECT_NEAR(xAt(block, r + 3), 300, 1); // ends at 4500
+    block = block.next();
+    EXPECT_NEAR(xAt(block, block.text().indexOf(QLatin1Char(','))), 200, 1);
+
+    QTextDocument own;
+    laidOut(own, "{\\rtf1\\deftab1440 a\\tab b}");
+    EXPECT_NEAR(xAt(own.begin(), 2), 96, 1);
+}
+
+// Raised and lowered text, capitals and line spacing reach the box.
+TEST(RichTextView, PositionsCapsAndLineSpacing)
+{
+    QTextDocument doc;
+    laidOut(doc,
+        "{\\rtf1\\sl360\\slmult1 m{\\super 2}{\\sub 3}{\\up8 u}{\\caps c}{\\scaps s}\\par"
+        "\\pard\\sl-340\\slmult0 x\\par\\pard y\\par}");
+    const QTextBlock first = doc.begin();
+    const auto fragments = fragmentsOf(first);
+    ASSERT_EQ(fragments.size(), 6u);
+    EXPECT_EQ(fragments[1].charFormat().verticalAlignment(), QTextCharFormat::AlignSuperScript);
+    EXPECT_EQ(fragments[2].charFormat().verticalAlignment(), QTextCharFormat::AlignSubScript);
+    EXPECT_GT(fragments[3].charFormat().baselineOffset(), 0);
+    EXPECT_EQ(fragments[4].charFormat().font().capitalization(), QFont::AllUppercase);
+    EXPECT_EQ(fragments[5].charFormat().font().capitalization(), QFont::SmallCaps);
+    EXPECT_EQ(first.blockFormat().lineHeightType(), QTextBlockFormat::ProportionalHeight);
+    EXPECT_EQ(first.blockFormat().lineHeight(), 150);
+    const QTextBlock second = first.next();
+    EXPECT_EQ(second.blockFormat().lineHeightType(), QTextBlockFormat::FixedHeight);
+    // An exact height moves the next line, whatever its own.
+    EXPECT_NEAR(doc.documentLayout()->blockBoundingRect(second.next()).top()
+            - doc.documentLayout()->blockBoundingRect(second).top(),
+        340 / 15.0, 1);
+}
 namespace {
 
 formats::RichDocument readFixture(const std::string &rtf)
