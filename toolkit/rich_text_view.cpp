@@ -1,3 +1,9 @@
+// One unit over 600 lines: the paragraph, list, table and picture writers
+// all write through one BlockWriter and one cache of character formats,
+// which live in this file's unnamed namespace so that nothing else can make
+// blocks behind the document budget's back. The seam to split along, when
+// it grows further, is the formats (BlockLayout, BlockFormats, CharFormats)
+// against the writers.
 #include "toolkit/rich_text_view.h"
 
 #include "formats/rich_text.h"
