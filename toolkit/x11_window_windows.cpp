@@ -14,7 +14,7 @@
 
 namespace vcl::x11 {
 
-void setTitleBar(QWidget *, bool)
+void setTitleBar(QWidget *, bool, bool)
 {
 }
 
@@ -27,6 +27,20 @@ void setNames(QWidget *window, const QString &caption, const QString &)
 std::optional<QMargins> frameExtents(QWidget *)
 {
     return std::nullopt;
+}
+
+// Windows places a window by its client area as Qt gives it; no frame is
+// learnt, so the client area is what is centred, as it always was here.
+QRect frameGeometry(QWidget *window)
+{
+    return window->geometry();
+}
+
+void centreFrame(QWidget *window, const QRect &area, std::function<void()>)
+{
+    QRect placed(QPoint(0, 0), window->size());
+    placed.moveCenter(area.center());
+    window->setGeometry(placed);
 }
 
 } // namespace vcl::x11
