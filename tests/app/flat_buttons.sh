@@ -128,10 +128,5 @@ town="$(closed_by_its_button town "$close_crop" "${close_centre[@]}")"
 click_in "$town" "${close_centre[@]}"
 wait_size 719 464 0 || fail "town window did not close"
 
-click_in "$main" 330 223
-wait_gone "$pid" || fail "program did not end after ВЫХОД"
-code=0
-wait "$pid" || code=$?
-pid=
-[ "$code" = 0 ] || fail "exit code $code"
+exit_brochure
 echo "flat buttons ($xsession_wm): \"OK\" and \"ЗАКРЫТЬ\" flat on their second showings, \"OK\" raised under the pointer"

@@ -234,12 +234,7 @@ if [ "$wm" != none ]; then
 fi
 
 # Exit.
-click_in "$main" 330 223
-wait_gone "$pid" || fail "program did not end after ВЫХОД"
-code=0
-wait "$pid" || code=$?
-pid=
-[ "$code" = 0 ] || fail "exit code $code"
+exit_brochure
 
 # On Wayland itself, without XWayland, the compositor decides the title bars
 # and places: the program says so once on standard error, and runs.

@@ -89,15 +89,6 @@ main_settled() { # FILE
     return 1
 }
 
-exit_brochure() {
-    click_in "$main" 330 223
-    wait_gone "$pid" || fail "program did not end after ВЫХОД"
-    local status=0
-    wait "$pid" || status=$?
-    pid=
-    [ "$status" = 0 ] || fail "exit code $status"
-}
-
 # --- A prefix with the fonts -----------------------------------------------
 wine_prefix_start
 install_as_readme_says

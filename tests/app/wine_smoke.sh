@@ -49,16 +49,6 @@ start_brochure() {
     main="$(main_window)" || fail "main window did not appear"
 }
 
-# "ВЫХОД": the program ends with exit code 0.
-exit_brochure() {
-    click_in "$main" 330 223
-    wait_gone "$pid" || fail "program did not end after ВЫХОД"
-    local status=0
-    wait "$pid" || status=$?
-    pid=
-    [ "$status" = 0 ] || fail "exit code $status"
-}
-
 # Closes the town window when it is open.
 close_town() {
     local town

@@ -185,3 +185,14 @@ step_photo() {
     click_in "$1" "$x" 438
     poll 10 photo_differs "$1" "$before"
 }
+
+# "ВЫХОД" in the main window $main: the program $pid, a child of this
+# shell, must end with exit code 0; `fail` (the test's own) otherwise.
+exit_brochure() {
+    click_in "$main" 330 223
+    wait_gone "$pid" || fail "program did not end after ВЫХОД"
+    local status=0
+    wait "$pid" || status=$?
+    pid=
+    [ "$status" = 0 ] || fail "exit code $status"
+}
