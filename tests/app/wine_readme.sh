@@ -22,7 +22,7 @@ source "$here/../support/xsession.sh"
 
 work="$(mktemp -d)"
 cleanup() {
-    [ -n "${pid:-}" ] && kill "$pid" 2>/dev/null
+    [ -n "${pid:-}" ] && { kill "$pid" 2>/dev/null || true; }
     wine_prefix_end || code=1
     xsession_end
     rm -rf "$work"
