@@ -20,20 +20,7 @@ source "$here/../support/wine.sh"
 source "$here/../support/xdriver.sh"
 source "$here/../support/xsession.sh"
 
-work="$(mktemp -d)"
-cleanup() {
-    [ -n "${pid:-}" ] && { kill "$pid" 2>/dev/null || true; }
-    wine_prefix_end || code=1
-    xsession_end
-    rm -rf "$work"
-    exit "${code:-1}"
-}
-trap cleanup EXIT
-fail() {
-    echo "WINE README FAIL: $*" >&2
-    [ -f "$work/log" ] && cat "$work/log" >&2
-    exit 1
-}
+wine_window_test "WINE README"
 box_title="$ORVENTO_TITLE" # from CTest
 
 xsession_start || fail "no X session"

@@ -18,20 +18,7 @@ export ORVENTO_WINDOW_CLASS='^orvento\.exe$'
 source "$here/../support/wine.sh"
 source "$here/../support/xsession.sh"
 
-work="$(mktemp -d)"
-cleanup() {
-    [ -n "${pid:-}" ] && { kill "$pid" 2>/dev/null || true; }
-    wine_prefix_end || code=1
-    xsession_end
-    rm -rf "$work"
-    exit "${code:-1}"
-}
-trap cleanup EXIT
-fail() {
-    echo "WINE SMOKE FAIL: $*" >&2
-    [ -f "$work/log" ] && cat "$work/log" >&2
-    exit 1
-}
+wine_window_test "WINE SMOKE"
 
 xsession_start || fail "no X session"
 wine_prefix_start

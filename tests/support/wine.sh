@@ -70,6 +70,29 @@ wine_prefix_end() {
     fi
 }
 
+# For a test that drives a windowed program under wine in an X session:
+# makes its work folder ($work), ends on exit whatever it started (the
+# program $pid, the prefix, the X session), and defines fail, which names
+# the test and shows the program's log ($work/log). The test's exit code
+# is $code: 0 only once it has set it so at its end.
+wine_window_test() { # NAME
+    wine_test_name="$1"
+    work="$(mktemp -d)"
+    trap wine_window_test_end EXIT
+    fail() {
+        echo "$wine_test_name FAIL: $*" >&2
+        [ -f "$work/log" ] && cat "$work/log" >&2
+        exit 1
+    }
+}
+wine_window_test_end() {
+    [ -n "${pid:-}" ] && { kill "$pid" 2>/dev/null || true; }
+    wine_prefix_end || code=1
+    xsession_end
+    rm -rf "$work"
+    exit "${code:-1}"
+}
+
 if [ "${BASH_SOURCE[0]}" = "$0" ]; then
     trap wine_prefix_end EXIT
     wine_prefix_start
