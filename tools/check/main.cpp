@@ -15,6 +15,7 @@
 #include "tools/check/progress_bar.h"
 
 #include <QImage>
+#include <QImageWriter>
 #include <cstdio>
 #include <filesystem>
 #include <optional>
@@ -140,6 +141,18 @@ std::filesystem::path defaultFolder()
     return datacheck::console::fallbackFolder();
 }
 
+// Zlib's fastest level (Qt maps PNG qualities 80 to 89 to it): the photo
+// sheet is photographs, which the slower levels shrink by little more for
+// several times the work.
+constexpr int kPngQuality = 85;
+
+bool savePng(const QImage &image, const QString &path)
+{
+    QImageWriter writer(path, "png");
+    writer.setQuality(kPngQuality);
+    return writer.write(image);
+}
+
 bool writePreview(const std::filesystem::path &out, datacheck::BrochureCheck &check,
     const std::vector<datacheck::FileReport> &reports)
 {
@@ -151,9 +164,9 @@ bool writePreview(const std::filesystem::path &out, datacheck::BrochureCheck &ch
     for (int tag = 1; ok && tag <= catalogue::kTownCount; ++tag) {
         char name[32];
         std::snprintf(name, sizeof name, "town-%02d.png", tag);
-        ok = check.townPage(tag).save(file(name), "PNG");
+        ok = savePng(check.townPage(tag), file(name));
     }
-    ok = ok && check.contactSheet(reports).save(file("photos.png"), "PNG");
+    ok = ok && savePng(check.contactSheet(reports), file("photos.png"));
     if (!ok)
         datacheck::console::write(stderr, "orvento-check: cannot write the preview into " + textOf(out) + "\n");
     return ok;

@@ -637,6 +637,43 @@ TEST_F(CheckerTest, DataFilesPageIsTheOneTheCatalogueMakes)
         std::string::npos);
 }
 
+// The chunk types of a PNG file in order, walked by their lengths from the
+// signature to the file's end ("cut" where a chunk runs past it), and the
+// compression level its first image data's zlib header names (0 fastest
+// to 3 slowest; -1 without image data).
+struct PngChunks {
+    std::vector<std::string> types;
+    int zlibLevel = -1;
+};
+
+PngChunks pngChunks(const fs::path &path)
+{
+    const std::vector<std::uint8_t> bytes = readBytes(path);
+    PngChunks png;
+    constexpr std::array<std::uint8_t, 8> signature = { 0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n' };
+    if (bytes.size() < signature.size() || !std::equal(signature.begin(), signature.end(), bytes.begin()))
+        return png;
+    std::size_t at = signature.size();
+    while (at < bytes.size()) {
+        if (bytes.size() - at < 12) {
+            png.types.push_back("cut");
+            break;
+        }
+        const std::size_t length = std::size_t { bytes[at] } << 24 | std::size_t { bytes[at + 1] } << 16
+            | std::size_t { bytes[at + 2] } << 8 | bytes[at + 3];
+        png.types.emplace_back(
+            bytes.begin() + static_cast<std::ptrdiff_t>(at) + 4, bytes.begin() + static_cast<std::ptrdiff_t>(at) + 8);
+        if (length > bytes.size() - at - 12) {
+            png.types.back() = "cut";
+            break;
+        }
+        if (png.types.back() == "IDAT" && png.zlibLevel < 0 && length >= 2)
+            png.zlibLevel = bytes[at + 9] >> 6;
+        at += 12 + length;
+    }
+    return png;
+}
+
 TEST_F(CheckerTest, PreviewDrawsTheTownPagesAndMarksProblemsOnTheSheet)
 {
     fs::copy_file(folder_ / "U-gerb.bmp", folder_ / "press.jpg", fs::copy_options::overwrite_existing);
@@ -644,11 +681,23 @@ TEST_F(CheckerTest, PreviewDrawsTheTownPagesAndMarksProblemsOnTheSheet)
     const CheckRun run = check(folder_, "--preview '" + out.string() + "'");
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_EQ(run.lines.back(), "Preview: the 13 town pages and the photo sheet in " + out.string() + ".");
+    std::vector<std::string> names;
     for (int tag = 1; tag <= 13; ++tag) {
         char name[32];
         std::snprintf(name, sizeof name, "town-%02d.png", tag);
+        names.push_back(name);
         const QImage page(QString::fromStdString((out / name).string()));
         EXPECT_EQ(page.size(), QSize(719, 464)) << name;
+    }
+    names.push_back("photos.png");
+    // Every file whole, ending where its last chunk ends, and compressed
+    // at zlib's fastest level: the slower ones take most of the run.
+    for (const std::string &name : names) {
+        const PngChunks png = pngChunks(out / name);
+        ASSERT_FALSE(png.types.empty()) << name << " is no PNG";
+        EXPECT_EQ(png.types.front(), "IHDR") << name;
+        EXPECT_EQ(png.types.back(), "IEND") << name;
+        EXPECT_EQ(png.zlibLevel, 0) << name;
     }
     const QImage sheet(QString::fromStdString((out / "photos.png").string()));
     ASSERT_FALSE(sheet.isNull());
