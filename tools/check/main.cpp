@@ -18,6 +18,7 @@
 #include <QImageWriter>
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -153,8 +154,14 @@ bool savePng(const QImage &image, const QString &path)
     return writer.write(image);
 }
 
+// The files the preview writes, a step of the progress bar each: the town
+// pages, then the photo sheet.
+constexpr int kPreviewSteps = catalogue::kTownCount + 1;
+
+// Draws and writes the preview into `out`; `progress(step, what)` before
+// each file is drawn and before it is written, `step` the files done.
 bool writePreview(const std::filesystem::path &out, datacheck::BrochureCheck &check,
-    const std::vector<datacheck::FileReport> &reports)
+    const std::vector<datacheck::FileReport> &reports, const std::function<void(int, const std::string &)> &progress)
 {
     using datacheck::console::textOf;
     const auto file = [&](const char *name) { return QString::fromStdString(textOf(out / name)); };
@@ -164,11 +171,17 @@ bool writePreview(const std::filesystem::path &out, datacheck::BrochureCheck &ch
     for (int tag = 1; ok && tag <= catalogue::kTownCount; ++tag) {
         char name[32];
         std::snprintf(name, sizeof name, "town-%02d.png", tag);
-        ok = savePng(check.townPage(tag), file(name));
+        progress(tag - 1, std::string("drawing ") + name);
+        const QImage page = check.townPage(tag);
+        progress(tag - 1, std::string("writing ") + name);
+        ok = savePng(page, file(name));
     }
-    ok = ok && savePng(check.contactSheet(reports), file("photos.png"));
-    if (!ok)
-        datacheck::console::write(stderr, "orvento-check: cannot write the preview into " + textOf(out) + "\n");
+    if (ok) {
+        progress(catalogue::kTownCount, "drawing photos.png");
+        const QImage sheet = check.contactSheet(reports);
+        progress(catalogue::kTownCount, "writing photos.png");
+        ok = savePng(sheet, file("photos.png"));
+    }
     return ok;
 }
 
@@ -204,7 +217,8 @@ int main(int argc, char **argv)
     datacheck::BrochureCheck check;
 
     const std::vector<datacheck::DataFile> files = datacheck::catalogueFiles();
-    datacheck::ProgressBar bar(stderr, static_cast<int>(files.size()));
+    const int checkSteps = static_cast<int>(files.size());
+    datacheck::ProgressBar bar(stderr, checkSteps + (options.preview ? kPreviewSteps : 0));
     const std::vector<datacheck::FileReport> reports = check.run(
         files, [&](int done, const std::string &name) { bar.show(done, name); }, options.preview.has_value());
     bar.clear();
@@ -228,8 +242,14 @@ int main(int argc, char **argv)
     std::fflush(stdout);
 
     if (options.preview) {
-        if (!writePreview(*options.preview, check, reports))
+        const bool written = writePreview(*options.preview, check, reports,
+            [&](int step, const std::string &what) { bar.show(checkSteps + step, what); });
+        bar.clear();
+        if (!written) {
+            console::write(
+                stderr, "orvento-check: cannot write the preview into " + console::textOf(*options.preview) + "\n");
             return kUsage;
+        }
         console::write(stdout,
             "Preview: the " + std::to_string(catalogue::kTownCount) + " town pages and the photo sheet in "
                 + console::textOf(*options.preview) + ".\n");

@@ -713,17 +713,39 @@ TEST_F(CheckerTest, PreviewDrawsTheTownPagesAndMarksProblemsOnTheSheet)
 
 TEST_F(CheckerTest, OnATerminalTheProgressBarGoesToStandardErrorOnly)
 {
-    // `script` gives the checker a terminal, which is what we read; its
-    // standard output goes to a file.
-    const fs::path out = base_ / "out";
-    const auto [code, terminal] = shell("script -qec \"'" ORVENTO_CHECK_BINARY "' '" + folder_.string() + "' >'"
-        + out.string() + "'\" /dev/null </dev/null 2>/dev/null");
-    EXPECT_EQ(code, 0);
-    EXPECT_NE(terminal.find("] 85/86 "), std::string::npos) << terminal;
-    // The bar leaves a clean line behind it.
-    ASSERT_NE(terminal.rfind('\r'), std::string::npos);
-    EXPECT_EQ(terminal.substr(terminal.rfind('\r')), "\r\033[K") << terminal;
-    EXPECT_EQ(readAll(out), "86 files checked in " + fs::canonical(folder_).string() + ": all present and readable.\n");
+    const fs::path preview = base_ / "preview";
+    const std::string summary
+        = "86 files checked in " + fs::canonical(folder_).string() + ": all present and readable.\n";
+    struct Case {
+        std::string args;
+        std::vector<std::string> bars; // shown in this order
+        std::string output;
+    };
+    const Case cases[] = {
+        { "", { "] 0/86 ", "] 85/86 " }, summary },
+        // The preview's drawing and writing count on after the files.
+        { "--preview '" + preview.string() + "'",
+            { "] 0/100 ", "] 85/100 ", "] 86/100 drawing town-01.png", "] 86/100 writing town-01.png",
+                "] 98/100 writing town-13.png", "] 99/100 drawing photos.png", "] 99/100 writing photos.png" },
+            summary + "Preview: the 13 town pages and the photo sheet in " + preview.string() + ".\n" },
+    };
+    for (const Case &c : cases) {
+        // `script` gives the checker a terminal, which is what we read; its
+        // standard output goes to a file.
+        const fs::path out = base_ / "out";
+        const auto [code, terminal] = shell("script -qec \"'" ORVENTO_CHECK_BINARY "' " + c.args + " '"
+            + folder_.string() + "' >'" + out.string() + "'\" /dev/null </dev/null 2>/dev/null");
+        EXPECT_EQ(code, 0) << c.args;
+        std::size_t at = 0;
+        for (const std::string &bar : c.bars) {
+            at = terminal.find(bar, at);
+            ASSERT_NE(at, std::string::npos) << c.args << ": no bar \"" << bar << "\" in order in\n" << terminal;
+        }
+        // The bar leaves a clean line behind it.
+        ASSERT_NE(terminal.rfind('\r'), std::string::npos);
+        EXPECT_EQ(terminal.substr(terminal.rfind('\r')), "\r\033[K") << terminal;
+        EXPECT_EQ(readAll(out), c.output);
+    }
 }
 
 // Every file of the compatibility corpus, in place of the data set's own
