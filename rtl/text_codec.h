@@ -34,6 +34,8 @@ public:
     static const CodePage &windows1251();
     static const CodePage &windows1252();
     static const CodePage *find(int number);
+    // KOI8-R, which find() does not give: the readers never decode by it.
+    static const CodePage &koi8r();
 
     int number() const { return number_; }
 
