@@ -6,6 +6,7 @@
 #include "rtl/text.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace datacheck {
@@ -103,10 +104,14 @@ std::string systemErrorMeaning(const DataFile &file, const FileFacts &facts)
 std::string loadStreamMeaning(std::span<const std::uint8_t> bytes)
 {
     const std::string save = "save it as plain text in the Windows Cyrillic code page (cp1251), or as RTF.";
-    if (std::find(bytes.begin(), bytes.end(), 0) != bytes.end())
+    if (std::find(bytes.begin(), bytes.end(), 0) != bytes.end()) {
+        const TextEncoding encoding = textEncoding(bytes);
+        const bool utf16 = encoding == TextEncoding::Utf16Bom || encoding == TextEncoding::Utf16;
+        const std::string meant = utf16 ? garbledWords(bytes, encoding).meant : std::string();
         return "The description reads neither as rich text nor as plain text (it holds zero bytes, as text saved as "
-               "UTF-16 or \"Unicode\" does): "
-            + save;
+               "UTF-16 or \"Unicode\" does"
+            + (meant.empty() ? std::string() : "; read as UTF-16 it says \"" + meant + "\"") + "): " + save;
+    }
     if (!bytes.empty() && !formats::readPlainText(bytes)) {
         const auto lines = std::count(bytes.begin(), bytes.end(), '\n') + 1;
         return "The description is too large for the box: its " + std::to_string(lines) + " lines ("
@@ -295,9 +300,148 @@ std::string garbledTextAdvice(TextEncoding encoding, const std::string &sample)
         return "The description is saved as UTF-16 (\"Unicode\"), not in cp1251: the visitor sees garbled letters"
             + shows + "." + fix;
     case TextEncoding::Cp1251:
+    case TextEncoding::Utf16: // wrongCodePageAdvice
+    case TextEncoding::Koi8r:
+    case TextEncoding::Cp866:
+    case TextEncoding::MacCyrillic:
         break;
     }
     return {};
+}
+
+std::string wrongCodePageAdvice(TextEncoding encoding, const GarbledWords &words)
+{
+    std::string saved;
+    switch (encoding) {
+    case TextEncoding::Koi8r:
+        saved = "in KOI8-R";
+        break;
+    case TextEncoding::Cp866:
+        saved = "in the DOS Cyrillic code page (cp866)";
+        break;
+    case TextEncoding::MacCyrillic:
+        saved = "in Mac Cyrillic";
+        break;
+    case TextEncoding::Utf16:
+        saved = "as UTF-16 (\"Unicode\") without a byte-order mark";
+        break;
+    case TextEncoding::Cp1251:
+    case TextEncoding::Utf8: // garbledTextAdvice
+    case TextEncoding::Utf8Bom:
+    case TextEncoding::Utf16Bom:
+        return {};
+    }
+    const std::string shown
+        = words.shown.empty() ? "" : " (\"" + words.shown + "\" where it says \"" + words.meant + "\")";
+    return "The description is saved " + saved
+        + ", not in the Windows Cyrillic code page (cp1251): the visitor sees garbled letters" + shown
+        + ". Save it again as plain text in the Windows Cyrillic code page (cp1251), or as RTF.";
+}
+
+namespace {
+
+std::string hexColour(std::uint32_t rgb)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "#%06x", static_cast<unsigned>(rgb & 0xFFFFFF));
+    return text;
+}
+
+// "1 footnote", "2 footnotes".
+std::string counted(std::size_t n, const std::string &one, const std::string &many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
+std::string quotedList(const std::vector<std::string> &items, std::size_t most)
+{
+    std::string list;
+    for (std::size_t i = 0; i < items.size() && i < most; ++i)
+        list += (i ? "; " : "") + (items[i].empty() ? std::string("unnamed") : items[i]);
+    return items.size() > most ? list + "; ..." : list;
+}
+
+} // namespace
+
+std::string lowContrastAdvice(const LowContrast &text, const BoxLook &look)
+{
+    using Ground = LowContrast::Ground;
+    const std::string colour = hexColour(text.background);
+    const std::string ground = text.ground == Ground::Highlight ? "its highlight (" + colour + ")"
+        : text.ground == Ground::Cell                           ? "its table cell's shading (" + colour + ")"
+                                                                : "the box's background (" + colour + ")";
+    char ratio[32];
+    std::snprintf(ratio, sizeof ratio, "%.1f:1", std::floor(text.ratio * 10) / 10);
+    char least[16];
+    std::snprintf(least, sizeof least, "%.0f:1", kMinContrast);
+    const std::string where = "\"" + text.words + "\""
+        + (text.runs > 1 ? ", and " + counted(static_cast<std::size_t>(text.runs - 1), "more place", "more places")
+                         : "");
+    const std::string fix = text.ground == Ground::Highlight
+        ? "Remove the highlight or the text's colour in the word processor, or choose colours far apart."
+        : "Remove the text's colour in the word processor, so that it takes the box's own (" + hexColour(look.text)
+            + "), or give it a light one.";
+    return "Text in " + hexColour(text.text) + " on " + ground + " (" + where + ") has a contrast of " + ratio
+        + ", under the " + least + " text needs to be read: the visitor can hardly see it. " + fix;
+}
+
+std::string missingFontAdvice(const MissingFont &font)
+{
+    return "The description's text in the font " + font.family + " (\"" + font.words + "\") is shown in " + font.shownIn
+        + ": the font is not on this machine, and the font configuration names no face in its place. Choose a "
+          "common font (Times New Roman, Arial, Courier New, which show in their own or a metric-compatible "
+          "face), or install the font wherever the brochure runs.";
+}
+
+std::string refusedPicturesAdvice(const formats::RichDocument &doc)
+{
+    if (doc.refusedPictures.empty())
+        return {};
+    static const char *const kFormats[] = { "a PNG", "a JPEG", "a bitmap", "a WMF metafile", "an EMF metafile" };
+    std::vector<std::string> reasons;
+    for (const formats::RefusedPicture &refused : doc.refusedPictures) {
+        const bool known = refused.picture && *refused.picture < doc.pictures.size();
+        const std::string reason = known
+            ? std::string(kFormats[static_cast<int>(doc.pictures[*refused.picture].format)]) + ": " + refused.reason
+            : refused.reason;
+        if (std::find(reasons.begin(), reasons.end(), reason) == reasons.end())
+            reasons.push_back(reason);
+    }
+    const std::size_t n = doc.refusedPictures.size();
+    return "The description holds " + counted(n, "picture", "pictures") + " the box cannot show ("
+        + quotedList(reasons, 3) + "): the visitor sees an empty space in " + (n == 1 ? "its" : "their")
+        + " place. Save the picture again as PNG or JPEG and insert it anew.";
+}
+
+std::vector<std::string> droppedContentAdvice(const DroppedContent &dropped)
+{
+    std::vector<std::string> advice;
+    const auto first = [](const std::string &words) { return words.empty() ? "" : " (\"" + words + "\")"; };
+    if (dropped.footnotes > 0)
+        advice.push_back("The description holds "
+            + counted(static_cast<std::size_t>(dropped.footnotes), "footnote", "footnotes")
+            + first(dropped.firstFootnote)
+            + " the box does not show: the visitor sees neither the note nor its mark. Put what it says into the "
+              "text itself.");
+    if (!dropped.emptyFields.empty()) {
+        const std::size_t n = dropped.emptyFields.size();
+        advice.push_back("The description holds " + counted(n, "field", "fields") + " saved without "
+            + (n == 1 ? "its" : "their") + " result (" + quotedList(dropped.emptyFields, 3)
+            + "): the box shows what a field showed when it was saved, so the visitor sees nothing in "
+            + (n == 1 ? "its" : "their")
+            + " place. Update the fields in the word processor (or turn them into plain text) and save again.");
+    }
+    if (!dropped.objects.empty()) {
+        const std::size_t n = dropped.objects.size();
+        advice.push_back("The description holds " + counted(n, "embedded object", "embedded objects") + " ("
+            + quotedList(dropped.objects, 3) + ") the box does not show: the visitor sees nothing in "
+            + (n == 1 ? "its" : "their") + " place. Paste what it shows as a picture (PNG or JPEG) instead.");
+    }
+    if (dropped.textBoxes > 0)
+        advice.push_back("The description holds "
+            + counted(static_cast<std::size_t>(dropped.textBoxes), "text box", "text boxes")
+            + first(dropped.firstTextBox) + " whose text the box does not show. Put the text into the text itself.");
+    return advice;
 }
 
 std::string caseCollisionAdvice(const DataFile &file, const std::string &others)

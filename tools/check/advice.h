@@ -3,7 +3,10 @@
 // The report's words: what the visitor meets with a file, and what the
 // preparer should do about it. The checks decide; these only say it.
 
+#include "formats/rich_text.h"
 #include "tools/check/data_set.h"
+#include "tools/check/description_look.h"
+#include "tools/check/dropped_content.h"
 #include "tools/check/finding.h"
 #include "tools/check/folder_listing.h"
 #include "tools/check/picture_header.h"
@@ -14,6 +17,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace datacheck {
 
@@ -63,6 +67,23 @@ std::string richTextAsPlainAdvice(bool leadingBytes);
 // A plain-text description that is not cp1251 and shows garbled; `sample`
 // is a piece of what the box shows. Empty for cp1251.
 std::string garbledTextAdvice(TextEncoding encoding, const std::string &sample);
+
+// A plain-text description in another Cyrillic code page than cp1251, or
+// in UTF-16 without a byte-order mark: `words` as shown and as meant.
+std::string wrongCodePageAdvice(TextEncoding encoding, const GarbledWords &words);
+
+// A rich description's text the visitor can hardly see against its ground;
+// `look` is the box's own.
+std::string lowContrastAdvice(const LowContrast &text, const BoxLook &look);
+
+// A font the machine lacks, and the face shown instead.
+std::string missingFontAdvice(const MissingFont &font);
+
+// The pictures of `doc` the readers refused; empty when there are none.
+std::string refusedPicturesAdvice(const formats::RichDocument &doc);
+
+// What the box leaves out of a rich description: one advice a kind.
+std::vector<std::string> droppedContentAdvice(const DroppedContent &dropped);
 
 // The folder also holds `others` (UTF-8, comma-separated), whose names
 // differ from the file's only in letter case: beside the exact name, and

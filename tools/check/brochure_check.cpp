@@ -15,6 +15,9 @@
 #include "toolkit/panel.h"
 #include "toolkit/picture.h"
 #include "toolkit/rich_edit.h"
+#include "toolkit/rich_text_pictures.h"
+#include "tools/check/description_look.h"
+#include "tools/check/dropped_content.h"
 #include "tools/check/picture_header.h"
 #include "tools/check/preview.h"
 #include "tools/check/text_encoding.h"
@@ -259,6 +262,12 @@ std::vector<FileReport> BrochureCheck::run(
 
     for (FileReport &report : reports)
         warnOfCaseVariants(report);
+    pageWarnings_.clear();
+    for (const FileReport &report : reports)
+        if (report.file.kind == DataFile::Kind::Description)
+            for (const Finding &finding : report.findings)
+                if (finding.severity == Severity::Warning)
+                    pageWarnings_[report.file.town].push_back(finding.advice);
     return reports;
 }
 
@@ -323,12 +332,39 @@ void BrochureCheck::checkDescription(FileReport &report)
         report.findings.push_back(warning(richTextAsPlainAdvice(bytes.front() != '{')));
         return;
     }
-    if (formats::readRtf(bytes))
+    if (const std::optional<formats::RichDocument> rich = formats::readRtf(bytes)) {
+        warnOfRichLook(report, *rich, bytes);
         return;
-    // A UTF-8 byte-order mark shows as three letters of its own.
+    }
     const TextEncoding encoding = textEncoding(bytes);
+    if (const std::string advice = wrongCodePageAdvice(encoding, garbledWords(bytes, encoding)); !advice.empty()) {
+        report.findings.push_back(warning(advice));
+        return;
+    }
+    // A UTF-8 byte-order mark shows as three letters of its own.
     const std::string sample = garbledSample(box->Lines().Text(), encoding == TextEncoding::Utf8Bom ? 3 : 0);
     if (const std::string advice = garbledTextAdvice(encoding, sample); !advice.empty())
+        report.findings.push_back(warning(advice));
+}
+
+// What the visitor will not see of a rich description as its author wrote
+// it: text lost against its ground, fonts shown in another face, pictures
+// refused, and what the box leaves out.
+void BrochureCheck::warnOfRichLook(
+    FileReport &report, const formats::RichDocument &doc, std::span<const std::uint8_t> bytes) const
+{
+    const vcl::TRichEdit *box = Form2->RichEdit1;
+    const BoxLook look { box->Color().rgb() & 0xFFFFFF, box->Font().color.rgb() & 0xFFFFFF, box->Font().toQFont() };
+    for (const LowContrast &text : lowContrastText(doc, look))
+        report.findings.push_back(warning(lowContrastAdvice(text, look)));
+    for (const MissingFont &font : missingFonts(doc, look))
+        report.findings.push_back(warning(missingFontAdvice(font)));
+    // Decoded as the box decodes them: what fails to decode is refused too.
+    formats::RichDocument decoded = doc;
+    (void)vcl::decodeRichPictures(decoded);
+    if (const std::string advice = refusedPicturesAdvice(decoded); !advice.empty())
+        report.findings.push_back(warning(advice));
+    for (const std::string &advice : droppedContentAdvice(droppedContent(bytes)))
         report.findings.push_back(warning(advice));
 }
 
@@ -403,6 +439,8 @@ QImage BrochureCheck::townPage(int tag)
         boxes.push_back(failure.boxText);
     if (!boxes.empty())
         markPageFailures(page, utf8(townName(tag)), opened, boxes);
+    if (const auto warnings = pageWarnings_.find(tag); warnings != pageWarnings_.end())
+        markDescriptionWarnings(page, warnings->second);
     return page;
 }
 

@@ -7,6 +7,7 @@
 // fails is reported with the error box's text, what loads but will look
 // wrong with a warning. The same pass can keep what it drew for a preview.
 
+#include "formats/rich_text.h"
 #include "tools/check/advice.h"
 #include "tools/check/data_set.h"
 #include "tools/check/finding.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -52,7 +54,8 @@ public:
         const std::function<void(int, const std::string &)> &progress, bool keepTiles);
 
     // The town window of town `tag` as a visitor first sees it; a page that
-    // would not open carries a banner with the error box's text.
+    // would not open carries a banner with the error box's text, and one
+    // whose description the last run() warned of lists the warnings.
     QImage townPage(int tag);
 
     // All photos as kept by run(), each as stretched into the photo frame
@@ -71,12 +74,15 @@ private:
     void warnOfCaseVariants(FileReport &report) const;
     void checkArms(FileReport &report);
     void checkDescription(FileReport &report);
+    void warnOfRichLook(
+        FileReport &report, const formats::RichDocument &doc, std::span<const std::uint8_t> bytes) const;
     void checkPhotosOfTown(int tag, std::vector<FileReport *> &photos, bool keepTiles,
         const std::function<void(const DataFile &)> &before);
 
     std::vector<Failure> failures_; // as reported, in order
     std::optional<FolderListing> folder_; // the current folder, listed as run() begins
     std::map<std::string, QImage> tiles_; // by file name
+    std::map<int, std::vector<std::string>> pageWarnings_; // a description's warnings, by town
 };
 
 } // namespace datacheck

@@ -27,6 +27,26 @@ void markPageFailures(QImage &page, const std::string &town, bool opened, const 
     painter.drawText(band.adjusted(10, 0, -10, 0), Qt::AlignCenter | Qt::TextWordWrap, QString::fromStdString(text));
 }
 
+void markDescriptionWarnings(QImage &page, const std::vector<std::string> &warnings)
+{
+    QPainter painter(&page);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    painter.setFont(font);
+    constexpr int kMargin = 6;
+    QString text;
+    for (const std::string &warning : warnings)
+        text += (text.isEmpty() ? QString() : QStringLiteral("\n")) + QStringLiteral("warning: ")
+            + QString::fromStdString(warning);
+    // As tall as the lines need, up to half the page.
+    const QRect room(kMargin, 0, page.width() - 2 * kMargin, page.height() / 2);
+    const int height = painter.boundingRect(room, Qt::TextWordWrap, text).height() + 2 * kMargin;
+    const QRect band(0, page.height() - std::min(height, page.height() / 2), page.width(), height);
+    painter.fillRect(band, QColor(255, 150, 0, 230));
+    painter.setPen(Qt::black);
+    painter.drawText(band.adjusted(kMargin, kMargin, -kMargin, -kMargin), Qt::TextWordWrap, text);
+}
+
 QImage drawContactSheet(
     const std::vector<FileReport> &reports, const std::map<std::string, QImage> &tiles, QSize tileSize)
 {

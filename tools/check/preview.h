@@ -16,6 +16,10 @@ namespace datacheck {
 // boxes `failures` that opening it showed; `opened` when it opened anyway.
 void markPageFailures(QImage &page, const std::string &town, bool opened, const std::vector<std::string> &failures);
 
+// Lists `warnings` (UTF-8), what the last check found wrong with the
+// page's description, in a band across the foot of `page`.
+void markDescriptionWarnings(QImage &page, const std::vector<std::string> &warnings);
+
 // Every photo of `reports` as its tile (by file name) shows it, the tiles
 // `tileSize` each, under its name and first problem, problems marked.
 QImage drawContactSheet(

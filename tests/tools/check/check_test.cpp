@@ -420,8 +420,9 @@ TEST_F(CheckerTest, EachFaultIsListedAsItsErrorOrWarning)
             },
             { "pyar.txt: error: Failed to Load Stream. Pressing Переславль-Залесский shows this error box, and the "
               "town's page does not open. The description reads neither as rich text nor as plain text (it holds "
-              "zero bytes, as text saved as UTF-16 or \"Unicode\" does): save it as plain text in the Windows "
-              "Cyrillic code page (cp1251), or as RTF." },
+              "zero bytes, as text saved as UTF-16 or \"Unicode\" does; read as UTF-16 it says "
+              "\"Переславль-Залесский\"): save it as plain text in the Windows Cyrillic code page (cp1251), or as "
+              "RTF." },
             1 },
         { "rich text behind a blank",
             [](const fs::path &d) {
