@@ -21,6 +21,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <map>
 #include <random>
 #include <sstream>
 #include <string>
@@ -801,6 +802,120 @@ TEST_F(CheckerTest, CompatibilityCorpusPasses)
         EXPECT_TRUE(run.lines.back() == summary + "all present and readable."
             || run.lines.back().rfind(summary + "0 errors, ", 0) == 0)
             << run.lines.back();
+    }
+}
+
+// The authors' documents of the corpus, each in place of a description, a
+// round at a time: the faulty ones get the warnings of their faults, the
+// clean ones none but the footnote, which the box does not show (the
+// manifest says which hold one). A town page of the preview lists its
+// description's warnings in an orange band at its foot.
+TEST_F(CheckerTest, AuthorsDocumentsWarnOfTheirFaultsOnly)
+{
+    const fs::path documents = fs::path(ORVENTO_TEST_DATA) / "compat/documents";
+    const std::string footnote = "warning: The description holds 1 footnote (\"Пересчёт сделан по курсу на день...\") "
+                                 "the box does not show: the visitor sees neither the note nor its mark. Put what it "
+                                 "says into the text itself.";
+    const std::string lowContrast = " has a contrast of *, under the 3:1 text needs to be read: the visitor can hardly "
+                                    "see it. *";
+    const std::string codePage = ", not in the Windows Cyrillic code page (cp1251): the visitor sees garbled letters "
+                                 "(\"*\" where it says \"Старинные города к северо-востоку от\"). Save it again as "
+                                 "plain text in the Windows Cyrillic code page (cp1251), or as RTF.";
+    std::map<std::string, std::vector<std::string>> expected = {
+        { "faulty/abiword-docx.rtf",
+            { "warning: Text in #000000 on the box's background (#000080) (\"Путеводитель для тех, кто едет впервые\", "
+              "and * more places)"
+                    + lowContrast,
+                footnote } },
+        { "faulty/abiword-highlight.rtf",
+            { "warning: Text in #e0ffff on its highlight (#ffff00) (\"Скидка для школьных групп — десять...\")"
+                + lowContrast } },
+        { "faulty/lo-highlight.rtf",
+            { "warning: Text in #e0ffff on its highlight (#ffff00) (\"Скидка для школьных групп — десять...\")"
+                + lowContrast } },
+        { "faulty/lo-link-navy.rtf",
+            { "warning: Text in #000080 on the box's background (#000080) (\"странице расписаний агентства\")"
+                + lowContrast } },
+        { "faulty/lo-heading-blue.rtf",
+            { "warning: Text in #2f5496 on the box's background (#000080) (\"Дорога на северо-восток\")" + lowContrast,
+                "warning: Text in #1f3864 on the box's background (#000080) (\"Что увидеть в пути\")" + lowContrast,
+                "warning: Text in #000000 on the box's background (#000080) (\"Кремли и детинцы, монастыри на "
+                "подступах...\")"
+                    + lowContrast } },
+        { "faulty/lo-footnote.rtf", { footnote } },
+        { "faulty/hand-field-no-result.rtf",
+            { "warning: The description holds 2 fields saved without their result (HYPERLINK "
+              "\"https://example.org/raspisanie\"; DATE \\@ \"dd.MM.yyyy\"): the box shows what a field showed when it "
+              "was saved, so the visitor sees nothing in their place. *" } },
+        { "faulty/hand-object.rtf",
+            { "warning: The description holds 1 embedded object (Paint.Picture) the box does not show: the visitor "
+              "sees nothing in its place. *" } },
+        { "faulty/hand-corrupt-picture.rtf",
+            { "warning: The description holds 1 picture the box cannot show (a PNG: *): the visitor sees an empty "
+              "space in its place. *" } },
+        { "faulty/lo-missing-font.rtf",
+            { "warning: The description's text in the font Izhitsa (\"Старинные города к северо-востоку от Москвы\") "
+              "is shown in *: the font is not on this machine, and the font configuration names no face in its "
+              "place. *" } },
+        { "faulty/iconv-koi8r.txt", { "warning: The description is saved in KOI8-R" + codePage } },
+        { "faulty/iconv-cp866.txt",
+            { "warning: The description is saved in the DOS Cyrillic code page (cp866)" + codePage } },
+        { "faulty/iconv-maccyrillic.txt", { "warning: The description is saved in Mac Cyrillic" + codePage } },
+        { "faulty/iconv-utf16.txt",
+            { "error: Failed to Load Stream. * (it holds zero bytes, as text saved as UTF-16 or \"Unicode\" does; "
+              "read as UTF-16 it says \"Старинные города к северо-востоку от\"): *" } },
+    };
+    // Calibri Light stands in for a font the machine may lack or have.
+    const std::string mayLackCalibri = "warning: The description's text in the font Calibri Light *";
+    for (const std::string &row : splitLines(readAll(documents / "manifest.tsv"))) {
+        const std::string name = row.substr(0, row.find('\t'));
+        if (name.starts_with("clean/"))
+            expected[name]
+                = row.find("footnote") != std::string::npos ? std::vector { footnote } : std::vector<std::string> {};
+    }
+    std::vector<std::string> places;
+    const std::vector<std::string> towns = catalogue::townCatalogueItems();
+    for (std::size_t t = 0; t < 13; ++t)
+        places.push_back(towns[6 * t]);
+    std::vector<std::string> all;
+    for (const auto &[name, lines] : expected)
+        all.push_back(name);
+    ASSERT_EQ(all.size(), 25u); // 11 clean, 14 faulty
+    for (std::size_t first = 0; first < all.size(); first += places.size()) {
+        const fs::path folder = freshCopy("documents");
+        std::map<std::string, std::string> placed; // place -> document
+        for (std::size_t i = 0; i < places.size() && first + i < all.size(); ++i) {
+            fs::copy_file(documents / all[first + i], folder / places[i], fs::copy_options::overwrite_existing);
+            placed[places[i]] = all[first + i];
+        }
+        const fs::path preview = base_ / "preview";
+        const CheckRun run = check(base_, "--preview '" + preview.string() + "' documents");
+        std::map<std::string, std::vector<std::string>> found;
+        for (const std::string &line : run.lines) {
+            const std::size_t colon = line.find(": ");
+            if (colon != std::string::npos && placed.count(line.substr(0, colon)))
+                found[placed[line.substr(0, colon)]].push_back(line.substr(colon + 2));
+        }
+        for (std::size_t i = 0; i < places.size() && first + i < all.size(); ++i) {
+            const std::string &name = all[first + i];
+            SCOPED_TRACE(name + " as " + places[i]);
+            std::vector<std::string> lines = found[name];
+            std::erase_if(lines, [&](const std::string &line) { return matches(line, mayLackCalibri); });
+            const std::vector<std::string> &wanted = expected[name];
+            ASSERT_EQ(lines.size(), wanted.size()) << testing::PrintToString(lines);
+            for (std::size_t k = 0; k < lines.size(); ++k)
+                EXPECT_TRUE(matches(lines[k], wanted[k])) << lines[k] << "\n  expected: " << wanted[k];
+            // The band at the page's foot, where the description has warnings.
+            char page[32];
+            std::snprintf(page, sizeof page, "town-%02zu.png", i + 1);
+            const QImage image(QString::fromStdString((preview / page).string()));
+            ASSERT_FALSE(image.isNull()) << page;
+            const QColor foot = image.pixelColor(3, image.height() - 3);
+            const bool band = foot.red() > 200 && foot.green() > 100 && foot.green() < 200 && foot.blue() < 60;
+            const bool warned = std::any_of(
+                lines.begin(), lines.end(), [](const std::string &line) { return line.starts_with("warning: "); });
+            EXPECT_EQ(band, warned) << page << " " << foot.name().toStdString();
+        }
     }
 }
 
