@@ -353,12 +353,13 @@ std::string counted(std::size_t n, const std::string &one, const std::string &ma
     return std::to_string(n) + " " + (n == 1 ? one : many);
 }
 
-std::string quotedList(const std::vector<std::string> &items, std::size_t most)
+// The items, "; ..." after them where there are more than `total` shows.
+std::string itemList(const std::vector<std::string> &items, std::size_t total)
 {
     std::string list;
-    for (std::size_t i = 0; i < items.size() && i < most; ++i)
+    for (std::size_t i = 0; i < items.size(); ++i)
         list += (i ? "; " : "") + (items[i].empty() ? std::string("unnamed") : items[i]);
-    return items.size() > most ? list + "; ..." : list;
+    return total > items.size() ? list + "; ..." : list;
 }
 
 } // namespace
@@ -398,19 +399,25 @@ std::string refusedPicturesAdvice(const formats::RichDocument &doc)
     if (doc.refusedPictures.empty())
         return {};
     static const char *const kFormats[] = { "a PNG", "a JPEG", "a bitmap", "a WMF metafile", "an EMF metafile" };
+    // The first few distinct reasons, "..." for any more.
     std::vector<std::string> reasons;
+    bool more = false;
     for (const formats::RefusedPicture &refused : doc.refusedPictures) {
         const bool known = refused.picture && *refused.picture < doc.pictures.size();
         const std::string reason = known
             ? std::string(kFormats[static_cast<int>(doc.pictures[*refused.picture].format)]) + ": " + refused.reason
             : refused.reason;
-        if (std::find(reasons.begin(), reasons.end(), reason) == reasons.end())
+        if (std::find(reasons.begin(), reasons.end(), reason) != reasons.end())
+            continue;
+        if (reasons.size() == DroppedContent::kNamed)
+            more = true;
+        else
             reasons.push_back(reason);
     }
     const std::size_t n = doc.refusedPictures.size();
     return "The description holds " + counted(n, "picture", "pictures") + " the box cannot show ("
-        + quotedList(reasons, 3) + "): the visitor sees an empty space in " + (n == 1 ? "its" : "their")
-        + " place. Save the picture again as PNG or JPEG and insert it anew.";
+        + itemList(reasons, reasons.size() + more) + "): the visitor sees an empty space in "
+        + (n == 1 ? "its" : "their") + " place. Save the picture again as PNG or JPEG and insert it anew.";
 }
 
 std::vector<std::string> droppedContentAdvice(const DroppedContent &dropped)
@@ -423,18 +430,18 @@ std::vector<std::string> droppedContentAdvice(const DroppedContent &dropped)
             + first(dropped.firstFootnote)
             + " the box does not show: the visitor sees neither the note nor its mark. Put what it says into the "
               "text itself.");
-    if (!dropped.emptyFields.empty()) {
-        const std::size_t n = dropped.emptyFields.size();
+    if (dropped.emptyFieldCount > 0) {
+        const auto n = static_cast<std::size_t>(dropped.emptyFieldCount);
         advice.push_back("The description holds " + counted(n, "field", "fields") + " saved without "
-            + (n == 1 ? "its" : "their") + " result (" + quotedList(dropped.emptyFields, 3)
+            + (n == 1 ? "its" : "their") + " result (" + itemList(dropped.emptyFields, n)
             + "): the box shows what a field showed when it was saved, so the visitor sees nothing in "
             + (n == 1 ? "its" : "their")
             + " place. Update the fields in the word processor (or turn them into plain text) and save again.");
     }
-    if (!dropped.objects.empty()) {
-        const std::size_t n = dropped.objects.size();
+    if (dropped.objectCount > 0) {
+        const auto n = static_cast<std::size_t>(dropped.objectCount);
         advice.push_back("The description holds " + counted(n, "embedded object", "embedded objects") + " ("
-            + quotedList(dropped.objects, 3) + ") the box does not show: the visitor sees nothing in "
+            + itemList(dropped.objects, n) + ") the box does not show: the visitor sees nothing in "
             + (n == 1 ? "its" : "their") + " place. Paste what it shows as a picture (PNG or JPEG) instead.");
     }
     if (dropped.textBoxes > 0)

@@ -110,9 +110,9 @@ private:
         if (frame.kind == Kind::Field && frame.field >= 0 && static_cast<std::size_t>(frame.field) < fields_.size()) {
             const OpenField field = fields_[static_cast<std::size_t>(frame.field)];
             fields_.resize(static_cast<std::size_t>(frame.field));
-            if (!frame.dropped && !field.result)
+            if (!frame.dropped && !field.result && found_.emptyFieldCount++ < static_cast<int>(DroppedContent::kNamed))
                 found_.emptyFields.push_back(openingWords(field.instruction, 8, 80));
-        } else if (frame.kind == Kind::TextBox && frame.counted && !textBox_.empty()) {
+        } else if (frame.kind == Kind::TextBox && frame.counted && !openingWords(textBox_).empty()) {
             if (found_.textBoxes++ == 0)
                 found_.firstTextBox = openingWords(textBox_);
         } else if (frame.kind == Kind::Footnote && frame.counted && found_.footnotes == 1) {
@@ -149,10 +149,10 @@ private:
         } else if (word == "object") {
             frame.kind = Kind::Object;
             frame.dropped = true;
-            if (!dropped)
+            objectNamed_ = !dropped && found_.objectCount++ < static_cast<int>(DroppedContent::kNamed);
+            if (objectNamed_)
                 found_.objects.emplace_back();
-            objectCounted_ = !dropped;
-        } else if (word == "objclass" && objectCounted_) {
+        } else if (word == "objclass" && objectNamed_) {
             frame.kind = Kind::ObjectClass;
             frame.target = Target::ObjectClass;
         } else if (word == "shptxt") {
@@ -164,6 +164,7 @@ private:
         } else if (skippedDestination(word) || (frame.starred && word != "shpinst" && word != "shppict")) {
             frame.kind = Kind::Skipped;
             frame.target = Target::None;
+            frame.dropped = true;
         }
     }
 
@@ -264,7 +265,7 @@ private:
     std::vector<OpenField> fields_;
     const vcl::CodePage *page_ = &vcl::CodePage::windows1252();
     int pendingSkip_ = 0;
-    bool objectCounted_ = false;
+    bool objectNamed_ = false; // the open object's class is kept
     std::string footnote_;
     std::string textBox_;
     DroppedContent found_;

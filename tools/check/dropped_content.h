@@ -4,6 +4,7 @@
 // fields saved without their result, embedded objects and text boxes. The
 // box's reader skips these groups whole, so they are found in the bytes.
 
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -14,12 +15,18 @@ namespace datacheck {
 struct DroppedContent {
     int footnotes = 0;
     std::string firstFootnote; // the first one's opening words, UTF-8
-    std::vector<std::string> emptyFields; // each one's instruction ("DATE \@ ...")
-    std::vector<std::string> objects; // each one's class ("Paint.Picture"), empty where it names none
+    // Fields saved without their result and embedded objects: how many, and
+    // of the first kNamed each field's instruction ("DATE \@ ...") and each
+    // object's class ("Paint.Picture", empty where it names none).
+    static constexpr std::size_t kNamed = 3;
+    int emptyFieldCount = 0;
+    std::vector<std::string> emptyFields;
+    int objectCount = 0;
+    std::vector<std::string> objects;
     int textBoxes = 0; // text boxes with text in them
     std::string firstTextBox;
 
-    bool empty() const { return footnotes == 0 && emptyFields.empty() && objects.empty() && textBoxes == 0; }
+    bool empty() const { return footnotes == 0 && emptyFieldCount == 0 && objectCount == 0 && textBoxes == 0; }
 };
 
 // Reads `rtf` (bytes the rich-text reader takes) for what the box drops.

@@ -216,8 +216,24 @@ TEST(DroppedContent, WhatTheBoxLeavesOutIsFound)
         EXPECT_EQ(found.emptyFields, c.emptyFields);
         EXPECT_EQ(found.objects, c.objects);
         EXPECT_EQ(found.textBoxes, c.textBoxes);
+        EXPECT_EQ(found.emptyFieldCount, static_cast<int>(c.emptyFields.size()));
+        EXPECT_EQ(found.objectCount, static_cast<int>(c.objects.size()));
         EXPECT_EQ(found.empty(), c.footnotes == 0 && c.emptyFields.empty() && c.objects.empty() && c.textBoxes == 0);
     }
+}
+
+// However many there are, only the first few instructions are kept.
+TEST(DroppedContent, ManyFieldsAndObjectsAreCountedAndTheFirstNamed)
+{
+    std::string rtf = "{\\rtf1 ";
+    for (int i = 0; i < 10000; ++i)
+        rtf += "{\\field{\\*\\fldinst PAGE " + std::to_string(i) + "}}{\\object{\\*\\objclass C" + std::to_string(i)
+            + "}}";
+    const datacheck::DroppedContent found = datacheck::droppedContent(bytesOf(rtf + "}"));
+    EXPECT_EQ(found.emptyFieldCount, 10000);
+    EXPECT_EQ(found.emptyFields, (std::vector<std::string> { "PAGE 0", "PAGE 1", "PAGE 2" }));
+    EXPECT_EQ(found.objectCount, 10000);
+    EXPECT_EQ(found.objects, (std::vector<std::string> { "C0", "C1", "C2" }));
 }
 
 TEST(DroppedContent, UnbalancedAndDeepGroupsEndTheScanQuietly)
