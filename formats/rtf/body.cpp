@@ -41,6 +41,10 @@ bool BodyDestination::textWord(const GroupState &group, const WordInfo &info)
     case Word::Char:
         parser_.text(info.character);
         return true;
+    case Word::FootnoteMark:
+        for (const char digit : builder_.noteNumber())
+            parser_.text(static_cast<char32_t>(digit));
+        return true;
     default:
         return false;
     }
@@ -222,6 +226,12 @@ bool BodyDestination::documentWord(GroupState &group, Word word, std::optional<i
     case Word::DefaultTab:
         if (param && *param > 0)
             builder_.setDefaultTab(std::min(*param, kMaxIndentTwips));
+        return true;
+    case Word::Footnote:
+        if (!group.inNote) {
+            group.inNote = true;
+            builder_.beginNote();
+        }
         return true;
     case Word::ListText:
         group.listText = true;

@@ -86,6 +86,8 @@ const std::unordered_map<std::string_view, WordInfo> &words()
             { "pntxtb", { Word::NumberTextBefore } },
             { "pntxta", { Word::NumberTextAfter } },
             { "fldrslt", { Word::FieldResult } },
+            { "footnote", { Word::Footnote } },
+            { "chftn", { Word::FootnoteMark } },
             { "u", { Word::Unicode } },
             { "uc", { Word::UnicodeSkip } },
             { "deff", { Word::DefaultFont } },
@@ -169,9 +171,9 @@ const std::unordered_map<std::string_view, WordInfo> &words()
             { "info", "stylesheet", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
                 "footerf", "object", "fldinst", "nesttableprops", "listtable", "listoverridetable", "rsidtbl",
                 "xmlnstbl", "themedata", "colorschememapping", "datastore", "latentstyles", "generator", "revtbl",
-                "filetbl", "footnote", "annotation", "pgdsctbl", "mmathPr", "objdata", "private", "userprops", "xe",
-                "tc", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "template", "keywords", "author",
-                "operator", "title", "subject", "comment", "doccomm", "fldtype", "picprop", "blipuid" })
+                "filetbl", "annotation", "pgdsctbl", "mmathPr", "objdata", "private", "userprops", "xe", "tc", "ftnsep",
+                "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "template", "keywords", "author", "operator",
+                "title", "subject", "comment", "doccomm", "fldtype", "picprop", "blipuid" })
             t.emplace(name, WordInfo { Word::SkipDestination });
         return t;
     }();
@@ -182,7 +184,8 @@ const std::unordered_map<std::string_view, WordInfo> &words()
 
 bool readsStarred(Word word)
 {
-    return word == Word::FontAlternate || word == Word::FieldResult || word == Word::Numbering;
+    return word == Word::FontAlternate || word == Word::FieldResult || word == Word::Numbering
+        || word == Word::Footnote;
 }
 
 std::optional<WordInfo> findWord(std::string_view name)

@@ -137,6 +137,9 @@ enum class Word {
     ColorTable,
     SkipDestination,
     FieldResult,
+    // Footnotes: the note's group and the number that marks it
+    Footnote,
+    FootnoteMark,
 };
 
 struct WordInfo {

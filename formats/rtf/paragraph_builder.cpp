@@ -2,6 +2,9 @@
 
 #include "formats/rtf/rtf_reader.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace formats::rtf {
 
 void ParagraphBuilder::plainText(const GroupState &group, std::string_view text)
@@ -70,7 +73,9 @@ void ParagraphBuilder::endParagraph(const GroupState &group)
     paragraph_.lineSpacingMultiple = group.lineMultiple;
     finishMarker(group);
     budget_.charge(sizeof(Paragraph) + group.tabCount * sizeof(TabStop));
-    if (group.inTable) {
+    if (bodyPlace_) {
+        notes_.push_back(std::move(paragraph_));
+    } else if (group.inTable) {
         table_.addParagraph(std::move(paragraph_));
     } else {
         table_.close();
@@ -224,6 +229,8 @@ bool blank(const Paragraph &paragraph)
 
 void ParagraphBuilder::endCell(const GroupState &group)
 {
+    if (bodyPlace_) // a note holds no table's cells
+        return endParagraph(group);
     if (!table_.cellEmpty() && blank(paragraph_)) {
         paragraph_.runs.clear();
         continueRun_ = false;
@@ -238,6 +245,8 @@ void ParagraphBuilder::endCell(const GroupState &group)
 
 void ParagraphBuilder::endRow(const GroupState &group)
 {
+    if (bodyPlace_)
+        return endParagraph(group);
     if (!paragraph_.runs.empty())
         endCell(group);
     table_.endRow();
@@ -269,14 +278,60 @@ std::optional<std::size_t> ParagraphBuilder::picture(const GroupState &group, Pi
     return index;
 }
 
+void ParagraphBuilder::beginNote()
+{
+    bodyPlace_ = BodyPlace { std::move(paragraph_), continueRun_, inMarker_, markerDone_, listItem_, numbering_ };
+    paragraph_ = Paragraph {};
+    continueRun_ = inMarker_ = markerDone_ = listItem_ = false;
+    numbering_ = {};
+    formatDirty_ = true;
+    // A note whose mark is not the numbered \chftn (a typed "*") still
+    // takes a number of its own for a \chftn inside it.
+    note_ = std::max(marks_, note_ + 1);
+}
+
+void ParagraphBuilder::endNote(const GroupState &group)
+{
+    if (!bodyPlace_)
+        return;
+    if (!paragraph_.runs.empty() || !paragraph_.marker.empty())
+        endParagraph(group);
+    BodyPlace place = std::move(*bodyPlace_);
+    bodyPlace_.reset();
+    paragraph_ = std::move(place.paragraph);
+    continueRun_ = place.continueRun;
+    inMarker_ = place.inMarker;
+    markerDone_ = place.markerDone;
+    listItem_ = place.listItem;
+    numbering_ = place.numbering;
+    formatDirty_ = true;
+}
+
+std::string ParagraphBuilder::noteNumber()
+{
+    if (!bodyPlace_ && marks_ < 32767)
+        ++marks_;
+    return std::to_string(bodyPlace_ ? note_ : marks_);
+}
+
 RichDocument ParagraphBuilder::finish(const GroupState &group)
 {
+    // A file cut short inside a note: the note ends with it.
+    endNote(group);
     // The last paragraph mark of a file is the document's own closing mark,
     // not an empty line after it: a file saved and opened again keeps its
     // line count.
     if (!paragraph_.runs.empty())
         endParagraph(group);
     table_.close();
+    if (!notes_.empty()) {
+        // An empty line parts the notes from the text.
+        budget_.charge(sizeof(Paragraph));
+        doc_.paragraphs.emplace_back();
+        doc_.paragraphs.insert(
+            doc_.paragraphs.end(), std::make_move_iterator(notes_.begin()), std::make_move_iterator(notes_.end()));
+        notes_.clear();
+    }
     if (doc_.paragraphs.empty()) {
         GroupState outside = group;
         outside.inTable = false;

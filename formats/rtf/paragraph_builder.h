@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace formats::rtf {
 
@@ -64,6 +65,14 @@ public:
     // A picture at this place of the text, or its refusal; the picture's
     // index, if it was kept.
     std::optional<std::size_t> picture(const GroupState &group, Picture &&picture, std::string refusal);
+    // Footnotes: a note's paragraphs are kept apart and shown after the
+    // body's, as a printed page shows them below its text; the body's
+    // paragraph the note stands in goes on after it.
+    void beginNote();
+    void endNote(const GroupState &group);
+    // The text of \chftn: the next note's number in the body, the note's
+    // own inside it.
+    std::string noteNumber();
     // The document, its last paragraph stored.
     RichDocument finish(const GroupState &group);
 
@@ -108,6 +117,19 @@ private:
     Numbering numbering_;
     // The next number of each list's level, for numbering made from \pn.
     std::map<std::pair<int, int>, int> counters_;
+    // The footnotes' paragraphs, and the body's state while a note is read.
+    struct BodyPlace {
+        Paragraph paragraph;
+        bool continueRun = false;
+        bool inMarker = false;
+        bool markerDone = false;
+        bool listItem = false;
+        Numbering numbering;
+    };
+    std::vector<Paragraph> notes_;
+    std::optional<BodyPlace> bodyPlace_; // set while a note is read
+    int marks_ = 0; // the body's \chftn so far
+    int note_ = 0; // the number of the note being read
 };
 
 } // namespace formats::rtf

@@ -70,6 +70,7 @@ struct GroupState {
     int unicodeSkip = 1;
     bool fontAlternate = false; // in a font entry's {\*\falt ...}
     bool listText = false; // in {\listtext ...}: the item's number or bullet
+    bool inNote = false; // in {\footnote ...}: the note's text, shown after the body's
     NumberText numberText = NumberText::None;
 
     void resetCharacter()

@@ -103,6 +103,8 @@ bool Parser::closeGroup()
     if (stack_.size() <= 1)
         return false;
     handler(top().destination).end();
+    if (top().inNote && !stack_[stack_.size() - 2].inNote)
+        builder_.endNote(top());
     stack_.pop_back();
     builder_.formatChanged();
     return true;

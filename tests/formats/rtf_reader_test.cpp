@@ -168,7 +168,52 @@ TEST_P(SkippedDestination, HidesItsGroup)
 INSTANTIATE_TEST_SUITE_P(Names, SkippedDestination,
     testing::Values("info", "stylesheet", "pict", "header", "headerl", "headerr", "headerf", "footer", "footerl",
         "footerr", "footerf", "object", "fldinst", "listtable", "listoverridetable", "rsidtbl", "xmlnstbl", "themedata",
-        "colorschememapping", "datastore", "latentstyles", "generator", "footnote"));
+        "colorschememapping", "datastore", "latentstyles", "generator"));
+
+// Footnotes are shown after the text, an empty line before them, each
+// numbered as its mark in the text; the text around a note goes on as if
+// the note were not there.
+TEST(RtfReader, FootnotesFollowTheText)
+{
+    struct Case {
+        const char *name;
+        std::string rtf;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        { "as Word writes them",
+            R"({\rtf1 Text{\super\chftn}{\footnote\pard\plain{\super\chftn} Note one.} more.\par Next.})",
+            "Text1 more.\nNext.\n\n1 Note one." },
+        { "starred inside the mark's group, as LibreOffice writes them",
+            R"({\rtf1 A{\super \chftn{\*\footnote \chftn\pard\plain Note.}}B})", "A1B\n\n1Note." },
+        { "numbered in turn, with paragraphs of their own",
+            R"({\rtf1 a{\super\chftn}{\footnote{\super\chftn} x\par y}b{\super\chftn}{\footnote{\super\chftn} z}c})",
+            "a1b2c\n\n1 x\ny\n2 z" },
+        { "a typed mark", R"({\rtf1 a*{\footnote * n}})", "a*\n\n* n" },
+        { "a file cut short inside a note", R"({\rtf1 a{\footnote n)", "a\n\nn" },
+        { "a note inside a list item keeps the item's number",
+            R"({\rtf1 {\listtext 1.\tab}item{\footnote n}\par after})", "1.\titem\nafter\n\nn" },
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto doc = readRtf(bytesOf(c.rtf));
+        ASSERT_TRUE(doc.has_value());
+        EXPECT_EQ(doc->plainText(), c.text);
+    }
+    // The mark keeps its format.
+    const auto doc = readRtf(bytesOf(R"({\rtf1 a{\super\chftn}{\footnote n}})"));
+    ASSERT_TRUE(doc.has_value());
+    ASSERT_EQ(doc->paragraphs.front().runs.size(), 2u);
+    EXPECT_EQ(doc->paragraphs.front().runs[1].text, "1");
+    EXPECT_EQ(doc->paragraphs.front().runs[1].format.position, formats::VerticalPosition::Super);
+    // A note in a table's cell leaves the table whole.
+    const auto table = readRtf(bytesOf(R"({\rtf1\trowd\cellx1000\cellx2000\intbl c{\footnote n}\cell d\cell\row\pard after})"));
+    ASSERT_TRUE(table.has_value());
+    ASSERT_EQ(table->tables.size(), 1u);
+    ASSERT_EQ(table->tables[0].rows.size(), 1u);
+    EXPECT_EQ(table->tables[0].rows[0].cells.size(), 2u);
+    EXPECT_EQ(table->paragraphs.back().runs.at(0).text, "n");
+}
 
 TEST(RtfReader, UnknownIgnorableDestinationsAreSkippedAnywhere)
 {

@@ -347,7 +347,7 @@ std::string hexColour(std::uint32_t rgb)
     return text;
 }
 
-// "1 footnote", "2 footnotes".
+// "1 field", "2 fields".
 std::string counted(std::size_t n, const std::string &one, const std::string &many)
 {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -424,12 +424,6 @@ std::vector<std::string> droppedContentAdvice(const DroppedContent &dropped)
 {
     std::vector<std::string> advice;
     const auto first = [](const std::string &words) { return words.empty() ? "" : " (\"" + words + "\")"; };
-    if (dropped.footnotes > 0)
-        advice.push_back("The description holds "
-            + counted(static_cast<std::size_t>(dropped.footnotes), "footnote", "footnotes")
-            + first(dropped.firstFootnote)
-            + " the box does not show: the visitor sees neither the note nor its mark. Put what it says into the "
-              "text itself.");
     if (dropped.emptyFieldCount > 0) {
         const auto n = static_cast<std::size_t>(dropped.emptyFieldCount);
         advice.push_back("The description holds " + counted(n, "field", "fields") + " saved without "

@@ -15,10 +15,10 @@ namespace {
 using formats::rtf::Token;
 
 // What a group is, from the first control word in it.
-enum class Kind { Other, Skipped, Footnote, Field, Instruction, Result, Object, ObjectClass, TextBox };
+enum class Kind { Other, Skipped, Field, Instruction, Result, Object, ObjectClass, TextBox };
 
 // Where the text of a group goes.
-enum class Target { None, Footnote, Instruction, Result, ObjectClass, TextBox };
+enum class Target { None, Instruction, Result, ObjectClass, TextBox };
 
 struct Frame {
     Kind kind = Kind::Other;
@@ -26,7 +26,7 @@ struct Frame {
     bool dropped = false; // inside something the box leaves out already
     bool named = false; // the first control word is read
     bool starred = false;
-    bool counted = false; // a footnote or text box the report counts
+    bool counted = false; // a text box the report counts
     int field = -1; // the open field this group belongs to
     int unicodeSkip = 1; // \ucN
 };
@@ -45,6 +45,13 @@ bool skippedDestination(std::string_view word)
         "headerr", "headerf", "footer", "footerl", "footerr", "footerf", "listtable", "listoverridetable", "sn", "sv",
         "pict", "annotation", "atnid", "atnauthor", "xe", "tc", "ftnsep", "ftnsepc", "aftnsep", "aftnsepc" };
     return std::find(std::begin(kSkipped), std::end(kSkipped), word) != std::end(kSkipped);
+}
+
+// Starred destinations the box shows all the same: a shape's picture and a
+// footnote (shown after the text).
+bool readStarred(std::string_view word)
+{
+    return word == "shpinst" || word == "shppict" || word == "footnote";
 }
 
 class Scanner {
@@ -115,8 +122,6 @@ private:
         } else if (frame.kind == Kind::TextBox && frame.counted && !openingWords(textBox_).empty()) {
             if (found_.textBoxes++ == 0)
                 found_.firstTextBox = openingWords(textBox_);
-        } else if (frame.kind == Kind::Footnote && frame.counted && found_.footnotes == 1) {
-            found_.firstFootnote = openingWords(footnote_);
         }
     }
 
@@ -129,14 +134,7 @@ private:
         Frame &frame = top();
         frame.named = true;
         const bool dropped = frame.dropped;
-        if (word == "footnote") {
-            frame.kind = Kind::Footnote;
-            frame.target = Target::Footnote;
-            frame.dropped = true;
-            frame.counted = !dropped;
-            if (frame.counted && found_.footnotes++ == 0)
-                footnote_.clear();
-        } else if (word == "field") {
+        if (word == "field") {
             frame.kind = Kind::Field;
             frame.field = static_cast<int>(fields_.size());
             fields_.emplace_back();
@@ -161,7 +159,7 @@ private:
             frame.dropped = true;
             frame.counted = !dropped;
             textBox_.clear();
-        } else if (skippedDestination(word) || (frame.starred && word != "shpinst" && word != "shppict")) {
+        } else if (skippedDestination(word) || (frame.starred && !readStarred(word))) {
             frame.kind = Kind::Skipped;
             frame.target = Target::None;
             frame.dropped = true;
@@ -224,9 +222,6 @@ private:
             return;
         std::string *text = nullptr;
         switch (top().target) {
-        case Target::Footnote:
-            text = found_.footnotes == 1 ? &footnote_ : nullptr;
-            break;
         case Target::Instruction:
             text = top().field >= 0 ? &fields_[static_cast<std::size_t>(top().field)].instruction : nullptr;
             break;
@@ -266,7 +261,6 @@ private:
     const vcl::CodePage *page_ = &vcl::CodePage::windows1252();
     int pendingSkip_ = 0;
     bool objectNamed_ = false; // the open object's class is kept
-    std::string footnote_;
     std::string textBox_;
     DroppedContent found_;
 };

@@ -1,8 +1,7 @@
 #pragma once
 
-// What a rich-text description holds that the box leaves out: footnotes,
-// fields saved without their result, embedded objects and text boxes. The
-// box's reader skips these groups whole, so they are found in the bytes.
+// What a rich-text description holds that the box leaves out: fields saved without their result, embedded objects and
+// text boxes. The box's reader skips these groups whole, so they are found in the bytes.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +12,6 @@
 namespace datacheck {
 
 struct DroppedContent {
-    int footnotes = 0;
-    std::string firstFootnote; // the first one's opening words, UTF-8
     // Fields saved without their result and embedded objects: how many, and
     // of the first kNamed each field's instruction ("DATE \@ ...") and each
     // object's class ("Paint.Picture", empty where it names none).
@@ -26,7 +23,7 @@ struct DroppedContent {
     int textBoxes = 0; // text boxes with text in them
     std::string firstTextBox;
 
-    bool empty() const { return footnotes == 0 && emptyFieldCount == 0 && objectCount == 0 && textBoxes == 0; }
+    bool empty() const { return emptyFieldCount == 0 && objectCount == 0 && textBoxes == 0; }
 };
 
 // Reads `rtf` (bytes the rich-text reader takes) for what the box drops.

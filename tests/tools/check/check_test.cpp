@@ -807,15 +807,12 @@ TEST_F(CheckerTest, CompatibilityCorpusPasses)
 
 // The authors' documents of the corpus, each in place of a description, a
 // round at a time: the faulty ones get the warnings of their faults, the
-// clean ones none but the footnote, which the box does not show (the
-// manifest says which hold one). A town page of the preview lists its
+// clean ones none. A footnote is no fault: the box shows it after the text.
+// A town page of the preview lists its
 // description's warnings in an orange band at its foot.
 TEST_F(CheckerTest, AuthorsDocumentsWarnOfTheirFaultsOnly)
 {
     const fs::path documents = fs::path(ORVENTO_TEST_DATA) / "compat/documents";
-    const std::string footnote = "warning: The description holds 1 footnote (\"Пересчёт сделан по курсу на день...\") "
-                                 "the box does not show: the visitor sees neither the note nor its mark. Put what it "
-                                 "says into the text itself.";
     const std::string lowContrast = " has a contrast of *, under the 3:1 text needs to be read: the visitor can hardly "
                                     "see it. *";
     const std::string codePage = ", not in the Windows Cyrillic code page (cp1251): the visitor sees garbled letters "
@@ -825,8 +822,7 @@ TEST_F(CheckerTest, AuthorsDocumentsWarnOfTheirFaultsOnly)
         { "faulty/abiword-docx.rtf",
             { "warning: Text in #000000 on the box's background (#000080) (\"Путеводитель для тех, кто едет впервые\", "
               "and * more places)"
-                    + lowContrast,
-                footnote } },
+                + lowContrast } },
         { "faulty/abiword-highlight.rtf",
             { "warning: Text in #e0ffff on its highlight (#ffff00) (\"Скидка для школьных групп — десять...\")"
                 + lowContrast } },
@@ -842,7 +838,7 @@ TEST_F(CheckerTest, AuthorsDocumentsWarnOfTheirFaultsOnly)
                 "warning: Text in #000000 on the box's background (#000080) (\"Кремли и детинцы, монастыри на "
                 "подступах...\")"
                     + lowContrast } },
-        { "faulty/lo-footnote.rtf", { footnote } },
+        { "faulty/lo-footnote.rtf", {} },
         { "faulty/hand-field-no-result.rtf",
             { "warning: The description holds 2 fields saved without their result (HYPERLINK "
               "\"https://example.org/raspisanie\"; DATE \\@ \"dd.MM.yyyy\"): the box shows what a field showed when it "
@@ -870,8 +866,7 @@ TEST_F(CheckerTest, AuthorsDocumentsWarnOfTheirFaultsOnly)
     for (const std::string &row : splitLines(readAll(documents / "manifest.tsv"))) {
         const std::string name = row.substr(0, row.find('\t'));
         if (name.starts_with("clean/"))
-            expected[name]
-                = row.find("footnote") != std::string::npos ? std::vector { footnote } : std::vector<std::string> {};
+            expected[name] = {};
     }
     std::vector<std::string> places;
     const std::vector<std::string> towns = catalogue::townCatalogueItems();

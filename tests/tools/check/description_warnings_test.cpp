@@ -175,50 +175,42 @@ TEST(DroppedContent, WhatTheBoxLeavesOutIsFound)
     struct Case {
         const char *name;
         std::string rtf;
-        int footnotes;
-        std::string firstFootnote;
         std::vector<std::string> emptyFields;
         std::vector<std::string> objects;
         int textBoxes;
     };
     const std::vector<Case> cases = {
-        { "a footnote", R"({\rtf1 Text.{\super\chftn}{\footnote\chftn\pard Note one.}})", 1, "Note one.", {}, {}, 0 },
-        { "starred footnotes with Unicode",
-            R"({\rtf1 A{\*\footnote \uc1\u1055?\u1088?\u1080\'3f \u1084?\u1080?\u1088?}B{\*\footnote two}})", 2,
-            "При мир", {}, {}, 0 },
-        { "a field with no result", R"({\rtf1 Date: {\field{\*\fldinst DATE \\@ "dd.MM.yyyy"}}.})", 0, "",
+        // The box shows a footnote after the text: nothing of it is dropped.
+        { "a footnote", R"({\rtf1 Text.{\super\chftn}{\footnote\chftn\pard Note one.}})", {}, {}, 0 },
+        { "a starred footnote", R"({\rtf1 A{\*\footnote \uc1\u1055?\u1088?\u1080\'3f}B})", {}, {}, 0 },
+        { "a field with no result", R"({\rtf1 Date: {\field{\*\fldinst DATE \\@ "dd.MM.yyyy"}}.})",
             { R"(DATE \@ "dd.MM.yyyy")" }, {}, 0 },
-        { "a field with a blank result", R"({\rtf1 {\field{\*\fldinst HYPERLINK "x"}{\fldrslt { }}}})", 0, "",
+        { "a field with a blank result", R"({\rtf1 {\field{\*\fldinst HYPERLINK "x"}{\fldrslt { }}}})",
             { R"(HYPERLINK "x")" }, {}, 0 },
-        { "a link with its words", R"({\rtf1 {\field{\*\fldinst HYPERLINK "x"}{\fldrslt{\ul here}}}})", 0, "", {}, {},
-            0 },
-        { "a starred result", R"({\rtf1 {\field{\*\fldinst PAGE}{\*\fldrslt 3}}})", 0, "", {}, {}, 0 },
+        { "a link with its words", R"({\rtf1 {\field{\*\fldinst HYPERLINK "x"}{\fldrslt{\ul here}}}})", {}, {}, 0 },
+        { "a starred result", R"({\rtf1 {\field{\*\fldinst PAGE}{\*\fldrslt 3}}})", {}, {}, 0 },
         { "a picture for a result",
-            R"({\rtf1 {\field{\*\fldinst SHAPE}{\fldrslt{\shp{\*\shpinst{\sp{\sn pib}{\sv{\pict\pngblip 89}}}}}}}})", 0,
-            "", {}, {}, 0 },
-        { "a field in a footnote counts with it", R"({\rtf1 {\footnote See {\field{\*\fldinst PAGE}}.}})", 1, "See .",
+            R"({\rtf1 {\field{\*\fldinst SHAPE}{\fldrslt{\shp{\*\shpinst{\sp{\sn pib}{\sv{\pict\pngblip 89}}}}}}}})",
             {}, {}, 0 },
-        { "a field in a header is never shown", R"({\rtf1 {\header {\field{\*\fldinst PAGE}}}Body.})", 0, "", {}, {},
+        { "a field in a starred footnote", R"({\rtf1 {\*\footnote See {\field{\*\fldinst PAGE}}.}})", { "PAGE" }, {},
             0 },
-        { "an object", R"({\rtf1 {\object\objemb{\*\objclass Paint.Picture}{\*\objdata 0105}{\result{\pict 89}}}})", 0,
-            "", {}, { "Paint.Picture" }, 0 },
-        { "a text box", R"({\rtf1 {\shp{\*\shpinst{\sp{\sn fillColor}{\sv 255}}{\shptxt\pard Boxed words\par}}}})", 0,
-            "", {}, {}, 1 },
-        { "an empty text box", R"({\rtf1 {\shp{\*\shpinst{\shptxt\pard\par}}}})", 0, "", {}, {}, 0 },
-        { "plain rich text", R"({\rtf1{\fonttbl{\f0 Arial;}}{\info{\title footnote}}\f0 Just text.\par})", 0, "", {},
-            {}, 0 },
+        { "a field in a header is never shown", R"({\rtf1 {\header {\field{\*\fldinst PAGE}}}Body.})", {}, {}, 0 },
+        { "an object", R"({\rtf1 {\object\objemb{\*\objclass Paint.Picture}{\*\objdata 0105}{\result{\pict 89}}}})", {},
+            { "Paint.Picture" }, 0 },
+        { "a text box", R"({\rtf1 {\shp{\*\shpinst{\sp{\sn fillColor}{\sv 255}}{\shptxt\pard Boxed words\par}}}})", {},
+            {}, 1 },
+        { "an empty text box", R"({\rtf1 {\shp{\*\shpinst{\shptxt\pard\par}}}})", {}, {}, 0 },
+        { "plain rich text", R"({\rtf1{\fonttbl{\f0 Arial;}}{\info{\title footnote}}\f0 Just text.\par})", {}, {}, 0 },
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         const datacheck::DroppedContent found = datacheck::droppedContent(bytesOf(c.rtf));
-        EXPECT_EQ(found.footnotes, c.footnotes);
-        EXPECT_EQ(found.firstFootnote, c.firstFootnote);
         EXPECT_EQ(found.emptyFields, c.emptyFields);
         EXPECT_EQ(found.objects, c.objects);
         EXPECT_EQ(found.textBoxes, c.textBoxes);
         EXPECT_EQ(found.emptyFieldCount, static_cast<int>(c.emptyFields.size()));
         EXPECT_EQ(found.objectCount, static_cast<int>(c.objects.size()));
-        EXPECT_EQ(found.empty(), c.footnotes == 0 && c.emptyFields.empty() && c.objects.empty() && c.textBoxes == 0);
+        EXPECT_EQ(found.empty(), c.emptyFields.empty() && c.objects.empty() && c.textBoxes == 0);
     }
 }
 
@@ -238,11 +230,12 @@ TEST(DroppedContent, ManyFieldsAndObjectsAreCountedAndTheFirstNamed)
 
 TEST(DroppedContent, UnbalancedAndDeepGroupsEndTheScanQuietly)
 {
-    const std::string deep = "{\\rtf1 " + std::string(5000, '{') + "\\footnote x" + std::string(5000, '}');
-    EXPECT_EQ(datacheck::droppedContent(bytesOf(deep)).footnotes, 0);
+    const std::string deep
+        = "{\\rtf1 " + std::string(5000, '{') + "\\field{\\*\\fldinst PAGE}" + std::string(5000, '}');
+    EXPECT_EQ(datacheck::droppedContent(bytesOf(deep)).emptyFieldCount, 0);
     const datacheck::DroppedContent open = datacheck::droppedContent(bytesOf("{\\rtf1 {\\field{\\*\\fldinst PAGE"));
     EXPECT_TRUE(open.emptyFields.empty()); // never closed: nothing known of its result
-    EXPECT_EQ(datacheck::droppedContent(bytesOf("}}}{\\rtf1 {\\footnote n}}}}")).footnotes, 1);
+    EXPECT_EQ(datacheck::droppedContent(bytesOf("}}}{\\rtf1 {\\object x}}}}")).objectCount, 1);
 }
 
 formats::TextRun inFont(
