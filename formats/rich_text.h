@@ -80,8 +80,18 @@ struct CellBorder {
     std::optional<std::uint32_t> color; // 0xRRGGBB; unset: the text's colour
 };
 
+// A cell's part in a merge of cells above one another (\clvmgf starts
+// one, \clvmrg continues it): a continuing cell is shown as part of the
+// first.
+enum class VerticalMerge : std::uint8_t { None, First, Continue };
+
+// Where a cell's text stands between its top and bottom (\clvertalt/c/b).
+enum class CellAlignment : std::uint8_t { Top, Center, Bottom };
+
 struct TableCell {
     int rightTwips = 0; // \cellx: the right edge, from the row's origin
+    VerticalMerge verticalMerge = VerticalMerge::None;
+    CellAlignment verticalAlignment = CellAlignment::Top;
     CellBorder top, left, bottom, right;
     std::optional<std::uint32_t> shading; // \clcbpat
     std::optional<int> paddingTwips[4]; // top, left, bottom, right (\clpad)
@@ -92,6 +102,7 @@ struct TableRow {
     int leftTwips = 0; // \trleft: where the first cell starts
     int gapTwips = 0; // \trgaph: half the space between two cells' text
     Alignment alignment = Alignment::Left; // \trql, \trqc, \trqr
+    int heightTwips = 0; // \trrhN: 0 as tall as its text, above 0 at least, below 0 exactly
     std::vector<TableCell> cells;
 };
 

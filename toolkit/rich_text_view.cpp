@@ -503,6 +503,18 @@ public:
 private:
     void picture(BlockWriter &out, std::size_t index);
     void table(BlockWriter &out, const formats::Table &table, bool &first);
+    void formatCell(QTextTableCellFormat &format, const formats::TableCell &cell, const formats::TableRow &row) const;
+    template <typename Width, typename Brush, typename Style>
+    void setBorder(QTextTableCellFormat &format, const formats::CellBorder &border, Width setWidth, Brush setBrush,
+        Style setStyle) const
+    {
+        if (border.widthTwips <= 0)
+            return;
+        (format.*setWidth)(std::max(1.0, twipsToPixels(border.widthTwips)));
+        (format.*setBrush)(QBrush(border.color ? rgb(*border.color) : boxColor()));
+        (format.*setStyle)(QTextFrameFormat::BorderStyle_Solid);
+    }
+    void rowStrut(QTextCursor &at, int heightTwips);
 };
 
 void ContentWriter::picture(BlockWriter &out, std::size_t index)
@@ -535,6 +547,108 @@ void ContentWriter::picture(BlockWriter &out, std::size_t index)
     format.setWidth(w);
     format.setHeight(h);
     out.cursor().insertImage(format);
+}
+
+// Where a cell of a table goes on its grid: its first column and how many
+// columns and rows it spans; `lowest` is the cell's index in the last row
+// of a merge down.
+struct CellPlace {
+    std::size_t cell = 0;
+    int column = 0, columns = 1, rows = 1;
+    std::size_t lowest = 0;
+};
+
+// Each row's cells on the table's grid, a cell continuing a merge down
+// (one that starts where a merge of the row above starts and ends where it
+// ends) folded into the merge's first cell.
+std::vector<std::vector<CellPlace>> placeCells(const formats::Table &table)
+{
+    const std::vector<int> &edges = table.columnEdgesTwips;
+    std::vector<std::vector<CellPlace>> places(table.rows.size());
+    // The merges down still open, by their first column: the row and place
+    // of their first cell.
+    std::map<int, std::pair<std::size_t, std::size_t>> open;
+    for (std::size_t r = 0; r < table.rows.size(); ++r) {
+        const formats::TableRow &row = table.rows[r];
+        std::map<int, std::pair<std::size_t, std::size_t>> next;
+        int left = row.leftTwips;
+        for (std::size_t i = 0; i < row.cells.size(); ++i) {
+            const formats::TableCell &cell = row.cells[i];
+            const int from = static_cast<int>(std::upper_bound(edges.begin(), edges.end(), left) - edges.begin());
+            const int to
+                = static_cast<int>(std::lower_bound(edges.begin(), edges.end(), cell.rightTwips) - edges.begin());
+            left = cell.rightTwips;
+            if (from > to || to >= static_cast<int>(edges.size()))
+                continue;
+            if (const auto above = open.find(from);
+                cell.verticalMerge == formats::VerticalMerge::Continue && above != open.end()) {
+                CellPlace &first = places[above->second.first][above->second.second];
+                if (first.columns == to - from + 1) {
+                    ++first.rows;
+                    first.lowest = i;
+                    next.insert(*above);
+                    continue;
+                }
+            }
+            places[r].push_back(CellPlace { i, from, to - from + 1, 1, i });
+            if (cell.verticalMerge == formats::VerticalMerge::First)
+                next[from] = { r, places[r].size() - 1 };
+        }
+        open = std::move(next);
+    }
+    return places;
+}
+
+// A cell's padding, borders, shading and vertical alignment.
+void ContentWriter::formatCell(
+    QTextTableCellFormat &format, const formats::TableCell &cell, const formats::TableRow &row) const
+{
+    const auto pad = [&](int side, int fallback) { return twipsToPixels(cell.paddingTwips[side].value_or(fallback)); };
+    format.setTopPadding(pad(0, 0));
+    format.setLeftPadding(pad(1, row.gapTwips));
+    format.setBottomPadding(pad(2, 0));
+    format.setRightPadding(pad(3, row.gapTwips));
+    setBorder(format, cell.top, &QTextTableCellFormat::setTopBorder, &QTextTableCellFormat::setTopBorderBrush,
+        &QTextTableCellFormat::setTopBorderStyle);
+    setBorder(format, cell.left, &QTextTableCellFormat::setLeftBorder, &QTextTableCellFormat::setLeftBorderBrush,
+        &QTextTableCellFormat::setLeftBorderStyle);
+    setBorder(format, cell.bottom, &QTextTableCellFormat::setBottomBorder, &QTextTableCellFormat::setBottomBorderBrush,
+        &QTextTableCellFormat::setBottomBorderStyle);
+    setBorder(format, cell.right, &QTextTableCellFormat::setRightBorder, &QTextTableCellFormat::setRightBorderBrush,
+        &QTextTableCellFormat::setRightBorderStyle);
+    if (cell.shading)
+        format.setBackground(rgb(*cell.shading));
+    switch (cell.verticalAlignment) {
+    case formats::CellAlignment::Center:
+        format.setVerticalAlignment(QTextCharFormat::AlignMiddle);
+        break;
+    case formats::CellAlignment::Bottom:
+        format.setVerticalAlignment(QTextCharFormat::AlignBottom);
+        break;
+    case formats::CellAlignment::Top:
+        break;
+    }
+}
+
+// A row's height (\trrh) as an invisible strut at the start of its first
+// cell: the row is at least that tall, taller where the text needs it.
+void ContentWriter::rowStrut(QTextCursor &at, int heightTwips)
+{
+    const qreal h = twipsToPixels(std::abs(heightTwips));
+    if (h <= 0)
+        return;
+    const QString name = QStringLiteral("orvento-picture:none");
+    if (!doc.resource(QTextDocument::ImageResource, QUrl(name)).isValid()) {
+        QImage none(1, 1, QImage::Format_ARGB32);
+        none.fill(Qt::transparent);
+        doc.addResource(QTextDocument::ImageResource, QUrl(name), none);
+    }
+    QTextImageFormat strut;
+    strut.setName(name);
+    strut.setWidth(0);
+    strut.setHeight(h);
+    strut.setVerticalAlignment(QTextCharFormat::AlignTop);
+    at.insertImage(strut);
 }
 
 // A table on the grid of its cells' edges: each column as wide as the
@@ -577,54 +691,43 @@ void ContentWriter::table(BlockWriter &out, const formats::Table &table, bool &f
     }
     QTextCursor &at = out.cursor();
     QTextTable *grid = at.insertTable(static_cast<int>(table.rows.size()), static_cast<int>(edges.size()), format);
+    const std::vector<std::vector<CellPlace>> places = placeCells(table);
     for (std::size_t r = 0; r < table.rows.size(); ++r) {
         const formats::TableRow &row = table.rows[r];
-        int cellLeft = row.leftTwips;
-        for (const formats::TableCell &cell : row.cells) {
-            const int from = static_cast<int>(std::upper_bound(edges.begin(), edges.end(), cellLeft) - edges.begin());
-            const int to
-                = static_cast<int>(std::lower_bound(edges.begin(), edges.end(), cell.rightTwips) - edges.begin());
-            cellLeft = cell.rightTwips;
-            if (from > to || to >= static_cast<int>(edges.size()))
-                continue;
-            const int row_ = static_cast<int>(r);
-            if (to > from)
-                grid->mergeCells(row_, from, 1, to - from + 1);
-            QTextTableCell place = grid->cellAt(row_, from);
-            BlockWriter inCell(place.firstCursorPosition());
+        const int row_ = static_cast<int>(r);
+        // The row's height goes to a cell of this row alone.
+        const CellPlace *strut = nullptr;
+        for (const CellPlace &place : places[r])
+            if (!strut || (strut->rows > 1 && place.rows == 1))
+                strut = &place;
+        for (const CellPlace &place : places[r]) {
+            const formats::TableCell &cell = row.cells[place.cell];
+            BlockWriter inCell(grid->cellAt(row_, place.column).firstCursorPosition());
+            if (&place == strut && row.heightTwips != 0)
+                rowStrut(inCell.cursor(), row.heightTwips);
             bool cellFirst = true;
             for (const formats::Paragraph &p : cell.paragraphs)
                 paragraph(inCell, p, cellFirst);
             inCell.flush();
             // Set after the text: the cell's format lives with its first
-            // block's character format, which the text sets.
-            QTextTableCellFormat cellFormat = grid->cellAt(row_, from).format().toTableCellFormat();
-            const auto pad
-                = [&](int side, int fallback) { return twipsToPixels(cell.paddingTwips[side].value_or(fallback)); };
-            cellFormat.setTopPadding(pad(0, 0));
-            cellFormat.setLeftPadding(pad(1, row.gapTwips));
-            cellFormat.setBottomPadding(pad(2, 0));
-            cellFormat.setRightPadding(pad(3, row.gapTwips));
-            const auto border = [&](const formats::CellBorder &b, auto setWidth, auto setBrush, auto setStyle) {
-                if (b.widthTwips <= 0)
-                    return;
-                (cellFormat.*setWidth)(std::max(1.0, twipsToPixels(b.widthTwips)));
-                (cellFormat.*setBrush)(QBrush(b.color ? rgb(*b.color) : boxColor()));
-                (cellFormat.*setStyle)(QTextFrameFormat::BorderStyle_Solid);
-            };
-            border(cell.top, &QTextTableCellFormat::setTopBorder, &QTextTableCellFormat::setTopBorderBrush,
-                &QTextTableCellFormat::setTopBorderStyle);
-            border(cell.left, &QTextTableCellFormat::setLeftBorder, &QTextTableCellFormat::setLeftBorderBrush,
-                &QTextTableCellFormat::setLeftBorderStyle);
-            border(cell.bottom, &QTextTableCellFormat::setBottomBorder, &QTextTableCellFormat::setBottomBorderBrush,
-                &QTextTableCellFormat::setBottomBorderStyle);
-            border(cell.right, &QTextTableCellFormat::setRightBorder, &QTextTableCellFormat::setRightBorderBrush,
-                &QTextTableCellFormat::setRightBorderStyle);
-            if (cell.shading)
-                cellFormat.setBackground(rgb(*cell.shading));
-            grid->cellAt(row_, from).setFormat(cellFormat);
+            // block's character format, which the text sets. A cell merged
+            // down takes the bottom border of its lowest.
+            QTextTableCellFormat cellFormat = grid->cellAt(row_, place.column).format().toTableCellFormat();
+            formatCell(cellFormat, cell, row);
+            if (place.rows > 1) {
+                const formats::TableCell &lowest = table.rows[r + place.rows - 1].cells[place.lowest];
+                setBorder(cellFormat, lowest.bottom, &QTextTableCellFormat::setBottomBorder,
+                    &QTextTableCellFormat::setBottomBorderBrush, &QTextTableCellFormat::setBottomBorderStyle);
+            }
+            grid->cellAt(row_, place.column).setFormat(cellFormat);
         }
     }
+    // Merged once the text is in: a cell's text sets the format its span
+    // is kept in. The cells a merge covers hold nothing.
+    for (std::size_t r = 0; r < places.size(); ++r)
+        for (const CellPlace &place : places[r])
+            if (place.rows > 1 || place.columns > 1)
+                grid->mergeCells(static_cast<int>(r), place.column, place.rows, place.columns);
     // The text goes on in the block after the table.
     at = grid->lastCursorPosition();
     at.movePosition(QTextCursor::NextBlock);

@@ -3,6 +3,7 @@
 #include "formats/rtf/rtf_reader.h"
 
 #include <algorithm>
+#include <string>
 
 namespace formats::rtf {
 
@@ -28,17 +29,45 @@ bool TableBuilder::definitionWord(const DocumentTables &tables, Word word, std::
     case Word::RowDefaults:
         definition_ = TableRow {};
         pending_ = TableCell {};
+        joinsLeft_.clear();
+        pendingJoins_ = false;
         border_ = nullptr;
         return true;
     case Word::CellEdge: {
         if (definition_.cells.size() < kMaxRowCells) {
             pending_.rightTwips = clampTwips(param, -kMaxIndentTwips);
             definition_.cells.push_back(std::move(pending_));
+            joinsLeft_.push_back(pendingJoins_ && definition_.cells.size() > 1);
         }
         pending_ = TableCell {};
+        pendingJoins_ = false;
         border_ = nullptr;
         return true;
     }
+    case Word::CellMergeFirst:
+        pendingJoins_ = false;
+        return true;
+    case Word::CellMergeNext:
+        pendingJoins_ = true;
+        return true;
+    case Word::CellVerticalMergeFirst:
+        pending_.verticalMerge = VerticalMerge::First;
+        return true;
+    case Word::CellVerticalMergeNext:
+        pending_.verticalMerge = VerticalMerge::Continue;
+        return true;
+    case Word::CellAlignTop:
+        pending_.verticalAlignment = CellAlignment::Top;
+        return true;
+    case Word::CellAlignCenter:
+        pending_.verticalAlignment = CellAlignment::Center;
+        return true;
+    case Word::CellAlignBottom:
+        pending_.verticalAlignment = CellAlignment::Bottom;
+        return true;
+    case Word::RowHeight:
+        definition_.heightTwips = clampTwips(param, -kMaxIndentTwips);
+        return true;
     case Word::CellBorderTop:
         border_ = &pending_.top;
         return true;
@@ -143,6 +172,7 @@ void TableBuilder::endRow()
         cell.paragraphs = std::move(rowCells_[i]);
     }
     rowCells_.clear();
+    joinMerged(row);
 
     if (cells_ + row.cells.size() > kMaxTableCells) {
         flushAsParagraphs(row);
@@ -165,6 +195,43 @@ void TableBuilder::endRow()
     table_.leftTwips = table_.rows.empty() ? row.leftTwips : std::min(table_.leftTwips, row.leftTwips);
     edges_ = std::move(edges);
     table_.rows.push_back(std::move(row));
+}
+
+namespace {
+
+bool blank(const std::vector<Paragraph> &paragraphs)
+{
+    for (const Paragraph &p : paragraphs)
+        for (const TextRun &run : p.runs)
+            if (run.picture || run.text.find_first_not_of(" \t") != std::string::npos)
+                return false;
+    return true;
+}
+
+} // namespace
+
+// A cell merged into the one on its left (\clmrg after \clmgf) widens it
+// to its own right edge; text it holds, which a writer rarely leaves
+// there, follows the first cell's.
+void TableBuilder::joinMerged(TableRow &row)
+{
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < row.cells.size(); ++i) {
+        TableCell &cell = row.cells[i];
+        if (kept > 0 && i < joinsLeft_.size() && joinsLeft_[i]) {
+            TableCell &first = row.cells[kept - 1];
+            first.rightTwips = cell.rightTwips;
+            first.right = cell.right;
+            if (!blank(cell.paragraphs))
+                for (Paragraph &p : cell.paragraphs)
+                    first.paragraphs.push_back(std::move(p));
+            continue;
+        }
+        if (kept != i)
+            row.cells[kept] = std::move(cell);
+        ++kept;
+    }
+    row.cells.resize(kept);
 }
 
 void TableBuilder::flushAsParagraphs(TableRow &row)

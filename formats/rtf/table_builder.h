@@ -36,6 +36,7 @@ public:
     void close();
 
 private:
+    void joinMerged(TableRow &row);
     void flushAsParagraphs(TableRow &row);
 
     RichDocument &doc_;
@@ -45,6 +46,9 @@ private:
     TableRow definition_;
     TableCell pending_; // the next \cellx's cell
     CellBorder *border_ = nullptr; // the side the border words describe
+    // Of each defined cell: whether it is merged into the one on its left.
+    std::vector<bool> joinsLeft_;
+    bool pendingJoins_ = false; // the next \cellx's
 
     // The row and the cell being read.
     std::vector<std::vector<Paragraph>> rowCells_;

@@ -112,6 +112,45 @@ TEST(RtfTables, NestedTablesReadInTheirOuterCell)
     EXPECT_EQ(cellText(doc.tables[0].rows[0].cells[0]), "outer|p\tq\t|r\ts\t");
 }
 
+TEST(RtfTables, MergedCellsAlignmentAndRowHeights)
+{
+    // Two rows as LibreOffice writes a cell merged down (\clvmgf, then
+    // \clvmrg below it) and as older writers merge across (\clmgf, then
+    // \clmrg): the cell merged across widens the first to its edge.
+    const formats::RichDocument doc = read(
+        R"({\rtf1\trowd\trrh400\clvmgf\clvertalc\cellx1000\clmgf\clvertalb\cellx2000\clmrg\clbrdrr\brdrs\cellx3000)"
+        R"(\pard\intbl a\cell b\cell\cell\row)"
+        R"(\trowd\trrh-300\clvmrg\cellx1000\clvertalt\cellx2000\cellx3000\pard\intbl\cell c\cell d\cell\row})");
+    ASSERT_EQ(doc.tables.size(), 1u);
+    const formats::Table &table = doc.tables[0];
+    ASSERT_EQ(table.rows.size(), 2u);
+    const formats::TableRow &top = table.rows[0];
+    EXPECT_EQ(top.heightTwips, 400);
+    EXPECT_EQ(table.rows[1].heightTwips, -300);
+    ASSERT_EQ(top.cells.size(), 2u);
+    EXPECT_EQ(top.cells[0].verticalMerge, formats::VerticalMerge::First);
+    EXPECT_EQ(top.cells[0].verticalAlignment, formats::CellAlignment::Center);
+    EXPECT_EQ(top.cells[1].rightTwips, 3000);
+    EXPECT_EQ(top.cells[1].right.widthTwips, 15); // the merged cell's right border
+    EXPECT_EQ(top.cells[1].verticalAlignment, formats::CellAlignment::Bottom);
+    EXPECT_EQ(cellText(top.cells[1]), "b");
+    const formats::TableRow &below = table.rows[1];
+    ASSERT_EQ(below.cells.size(), 3u);
+    EXPECT_EQ(below.cells[0].verticalMerge, formats::VerticalMerge::Continue);
+    EXPECT_EQ(below.cells[1].verticalMerge, formats::VerticalMerge::None);
+    EXPECT_EQ(below.cells[1].verticalAlignment, formats::CellAlignment::Top);
+    EXPECT_EQ(table.columnEdgesTwips, (std::vector<int> { 1000, 2000, 3000 }));
+
+    // A cell merged across that holds text keeps it after the first's; a
+    // \clmrg with no cell on its left is a cell of its own.
+    const formats::RichDocument text
+        = read(R"({\rtf1\trowd\clmrg\cellx1000\clmgf\cellx2000\clmrg\cellx3000\pard\intbl a\cell b\cell c\cell\row})");
+    ASSERT_EQ(text.tables.size(), 1u);
+    ASSERT_EQ(text.tables[0].rows[0].cells.size(), 2u);
+    EXPECT_EQ(cellText(text.tables[0].rows[0].cells[0]), "a");
+    EXPECT_EQ(cellText(text.tables[0].rows[0].cells[1]), "b|c");
+}
+
 TEST(RtfTables, HostileTablesStayWithinTheirBounds)
 {
     // A row of more cells than a row may hold: the rest join the last.

@@ -548,6 +548,58 @@ TEST(RichTextView, TableColumnsStartAtTheirEdgesAndCellsWrapWithinThem)
     EXPECT_NEAR(cellTextX(narrow, 0, 1), 60, 1.5);
 }
 
+QTextTable *firstTable(QTextDocument &doc)
+{
+    for (QTextFrame *frame : doc.rootFrame()->childFrames())
+        if (auto *table = qobject_cast<QTextTable *>(frame))
+            return table;
+    return nullptr;
+}
+
+// The top and bottom of a cell's first line of text, in the document.
+std::pair<qreal, qreal> cellLineY(QTextDocument &doc, QTextTable *table, int row, int column)
+{
+    const QTextBlock block = table->cellAt(row, column).firstCursorPosition().block();
+    const QRectF box = doc.documentLayout()->blockBoundingRect(block);
+    const QTextLine line = block.layout()->lineAt(0);
+    return { box.y() + line.y(), box.y() + line.y() + line.height() };
+}
+
+TEST(RichTextView, MergedCellsSpanAndAlignWithinTheirRows)
+{
+    // Columns of 100, 200 and 100 pixels; the first cell is merged down
+    // over two rows and centred, the second merged across two columns and
+    // set at the bottom of its row of at least 60 pixels (900 twips).
+    formats::RichDocument content = readFixture(
+        R"({\rtf1\trowd\trrh900\clvmgf\clvertalc\cellx1500\clvertalb\cellx6000\pard\intbl Moscow\cell July\cell\row)"
+        R"(\trowd\clvmrg\cellx1500\cellx4500\cellx6000\pard\intbl\cell 1000\cell 2000\cell\row\pard after\par})");
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(600);
+    vcl::renderRichDocument(doc, content, boxFont(), kBoxColor);
+    QTextTable *table = firstTable(doc);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->rows(), 2);
+    EXPECT_EQ(table->columns(), 3);
+    const QTextTableCell merged = table->cellAt(0, 0);
+    EXPECT_EQ(merged.rowSpan(), 2);
+    EXPECT_EQ(merged.columnSpan(), 1);
+    EXPECT_EQ(table->cellAt(1, 0).row(), 0); // the cell below is the merged one
+    EXPECT_EQ(table->cellAt(0, 1).columnSpan(), 2);
+    EXPECT_NEAR(cellTextX(doc, 1, 1), 100, 1.5);
+    EXPECT_NEAR(cellTextX(doc, 1, 2), 300, 1.5);
+
+    // Row 0 is at least 60 pixels: "July" ends at its bottom, the second
+    // row starts there, and "Moscow" stands in the middle of both rows.
+    const auto [julyTop, julyBottom] = cellLineY(doc, table, 0, 1);
+    const auto [rowTop, rowBottom] = cellLineY(doc, table, 1, 1);
+    EXPECT_GE(rowTop, 60 - 0.5);
+    EXPECT_NEAR(julyBottom, rowTop, 1.5);
+    const auto [moscowTop, moscowBottom] = cellLineY(doc, table, 0, 0);
+    EXPECT_NEAR((moscowTop + moscowBottom) / 2, rowBottom / 2, 1.5);
+    EXPECT_TRUE(doc.toPlainText().endsWith(QStringLiteral("after")));
+}
+
 QImage pictureImage(QTextDocument &doc, QTextImageFormat *format)
 {
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
