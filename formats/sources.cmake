@@ -19,6 +19,7 @@ set(orvento_formats_sources
     rtf/font_table.cpp
     rtf/color_table.cpp
     rtf/numbering.cpp
+    rtf/list_table.cpp
     rtf/paragraph_builder.cpp
     rtf/table_builder.cpp
     rtf/picture_destination.cpp

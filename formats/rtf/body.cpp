@@ -240,6 +240,9 @@ bool BodyDestination::documentWord(GroupState &group, Word word, std::optional<i
     case Word::Numbering:
         parser_.enter(group, DestinationId::Numbering);
         return true;
+    case Word::ListTable:
+        parser_.enter(group, DestinationId::ListTable);
+        return true;
     case Word::FontAlternate:
         parser_.enter(group, DestinationId::Skipped); // only a font table's entry has one
         return true;

@@ -85,6 +85,17 @@ const std::unordered_map<std::string_view, WordInfo> &words()
             { "pnstart", { Word::NumberStart } },
             { "pntxtb", { Word::NumberTextBefore } },
             { "pntxta", { Word::NumberTextAfter } },
+            { "listtable", { Word::ListTable } },
+            { "listoverridetable", { Word::ListTable } },
+            { "list", { Word::List } },
+            { "listlevel", { Word::ListLevelEntry } },
+            { "levelnfc", { Word::LevelNumberFormat } },
+            { "levelnfcn", { Word::LevelNumberFormat } },
+            { "levelstartat", { Word::LevelStart } },
+            { "leveltext", { Word::LevelText } },
+            { "levelnumbers", { Word::LevelNumbers } },
+            { "listid", { Word::ListId } },
+            { "listoverride", { Word::ListOverrideEntry } },
             { "fldrslt", { Word::FieldResult } },
             { "footnote", { Word::Footnote } },
             { "chftn", { Word::FootnoteMark } },
@@ -175,13 +186,12 @@ const std::unordered_map<std::string_view, WordInfo> &words()
                  "brdrl", "brdrb", "brdrr", "brdrbtw", "brdrbar", "box", "clbrdrdgl", "clbrdrdgr" })
             t.emplace(name, WordInfo { Word::OtherBorder });
         // Destinations whose content is never shown.
-        for (std::string_view name :
-            { "info", "stylesheet", "header", "headerl", "headerr", "headerf", "footer", "footerl", "footerr",
-                "footerf", "object", "fldinst", "nesttableprops", "listtable", "listoverridetable", "rsidtbl",
-                "xmlnstbl", "themedata", "colorschememapping", "datastore", "latentstyles", "generator", "revtbl",
-                "filetbl", "annotation", "pgdsctbl", "mmathPr", "objdata", "private", "userprops", "xe", "tc", "ftnsep",
-                "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "template", "keywords", "author", "operator",
-                "title", "subject", "comment", "doccomm", "fldtype", "picprop", "blipuid" })
+        for (std::string_view name : { "info", "stylesheet", "header", "headerl", "headerr", "headerf", "footer",
+                 "footerl", "footerr", "footerf", "object", "fldinst", "nesttableprops", "lfolevel", "listname",
+                 "rsidtbl", "xmlnstbl", "themedata", "colorschememapping", "datastore", "latentstyles", "generator",
+                 "revtbl", "filetbl", "annotation", "pgdsctbl", "mmathPr", "objdata", "private", "userprops", "xe",
+                 "tc", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "template", "keywords", "author",
+                 "operator", "title", "subject", "comment", "doccomm", "fldtype", "picprop", "blipuid" })
             t.emplace(name, WordInfo { Word::SkipDestination });
         return t;
     }();
@@ -192,8 +202,8 @@ const std::unordered_map<std::string_view, WordInfo> &words()
 
 bool readsStarred(Word word)
 {
-    return word == Word::FontAlternate || word == Word::FieldResult || word == Word::Numbering
-        || word == Word::Footnote;
+    return word == Word::FontAlternate || word == Word::FieldResult || word == Word::Numbering || word == Word::Footnote
+        || word == Word::ListTable;
 }
 
 std::optional<WordInfo> findWord(std::string_view name)

@@ -69,6 +69,16 @@ enum class Word {
     NumberStart,
     NumberTextBefore,
     NumberTextAfter,
+    // The list table (list_table.h)
+    ListTable,
+    List,
+    ListLevelEntry,
+    LevelNumberFormat,
+    LevelStart,
+    LevelText,
+    LevelNumbers,
+    ListId,
+    ListOverrideEntry,
     // The document's code page and default font
     DefaultFont,
     Ansi,

@@ -89,31 +89,6 @@ void ParagraphBuilder::endParagraph(const GroupState &group)
 
 namespace {
 
-std::string letters(int n, char a)
-{
-    std::string text;
-    for (; n > 0; n = (n - 1) / 26)
-        text.insert(text.begin(), static_cast<char>(a + (n - 1) % 26));
-    return text;
-}
-
-std::string roman(int n, bool upper)
-{
-    if (n <= 0 || n >= 4000)
-        return std::to_string(n);
-    static constexpr std::pair<int, const char *> kDigits[]
-        = { { 1000, "m" }, { 900, "cm" }, { 500, "d" }, { 400, "cd" }, { 100, "c" }, { 90, "xc" }, { 50, "l" },
-              { 40, "xl" }, { 10, "x" }, { 9, "ix" }, { 5, "v" }, { 4, "iv" }, { 1, "i" } };
-    std::string text;
-    for (const auto &[value, digits] : kDigits)
-        for (; n >= value; n -= value)
-            text += digits;
-    if (upper)
-        for (char &c : text)
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
 bool hasText(const std::vector<TextRun> &runs)
 {
     for (const TextRun &run : runs)
@@ -124,39 +99,60 @@ bool hasText(const std::vector<TextRun> &runs)
 
 } // namespace
 
-// The number of an old-style list's item, counted on from the list's
-// item before at the same level; the levels below start again.
-std::string ParagraphBuilder::numberText(const GroupState &group)
+// The number of a list's item at a level, counted on from the list's item
+// before at that level; the levels below start again.
+int ParagraphBuilder::count(int list, int level, int start)
 {
-    const Numbering &n = numbering_;
-    if (n.style == Numbering::Style::Bullet)
-        return n.before + n.after;
-    const std::pair key { group.list, n.level > 0 ? n.level : group.listLevel };
-    const auto [slot, added] = counters_.try_emplace(key, n.start);
+    const std::pair key { list, level };
+    const auto [slot, added] = counters_.try_emplace(key, start);
     if (added)
         budget_.charge(kFontEntryCost);
     else if (slot->second < 32767)
         ++slot->second;
     for (auto deeper = std::next(slot); deeper != counters_.end() && deeper->first.first == key.first;)
         deeper = counters_.erase(deeper);
-    const int number = slot->second;
+    return slot->second;
+}
+
+// An old-style list's item's number.
+std::string ParagraphBuilder::numberText(const GroupState &group)
+{
+    const Numbering &n = numbering_;
+    if (n.style == Numbering::Style::Bullet)
+        return n.before + n.after;
+    const int number = count(group.list, n.level > 0 ? n.level : group.listLevel, n.start);
+    return n.before + numberInStyle(number, n.style) + n.after;
+}
+
+// The number of an item of a list of the list table: its level's text,
+// each level's number in its place, a level above counted where the list
+// has had an item at it, else at its first number.
+std::string ParagraphBuilder::listNumberText(const ListDefinition &list, const GroupState &group)
+{
+    const std::size_t at = std::min<std::size_t>(static_cast<std::size_t>(group.listLevel), kListLevels - 1);
+    const ListLevel &level = list.levels[at];
+    const int number = level.numbered && level.style != Numbering::Style::Bullet
+        ? count(group.list, static_cast<int>(at), level.start)
+        : 0;
     std::string text;
-    switch (n.style) {
-    case Numbering::Style::UpperLetter:
-        text = letters(number, 'A');
-        break;
-    case Numbering::Style::LowerLetter:
-        text = letters(number, 'a');
-        break;
-    case Numbering::Style::UpperRoman:
-    case Numbering::Style::LowerRoman:
-        text = roman(number, n.style == Numbering::Style::UpperRoman);
-        break;
-    default:
-        text = std::to_string(number);
-        break;
+    for (const char c : level.text) {
+        const auto which = static_cast<std::size_t>(static_cast<unsigned char>(c));
+        if (which >= kListLevels) {
+            text.push_back(c);
+            continue;
+        }
+        const ListLevel &of = list.levels[which];
+        if (!of.numbered)
+            continue;
+        int n = of.start;
+        if (which == at)
+            n = number;
+        else if (const auto counted = counters_.find({ group.list, static_cast<int>(which) });
+                 counted != counters_.end())
+            n = counted->second;
+        text += numberInStyle(n, of.style);
     }
-    return n.before + text + n.after;
+    return text;
 }
 
 // The list text as shown: the document's where it has any, else made from
@@ -168,11 +164,20 @@ void ParagraphBuilder::finishMarker(const GroupState &group)
     if (!hasText(marker)) {
         marker.clear();
         // A paragraph is numbered as a list's item: one with list text or
-        // in a list.
+        // in a list; one in a list of the list table where it has no list
+        // text of its own.
+        std::string text;
+        bool made = false;
         if (numbering_.set && (listItem_ || group.list > 0)) {
+            text = numberText(group);
+            made = true;
+        } else if (const ListDefinition *list = listItem_ || group.list <= 0 ? nullptr : lists_.of(group.list)) {
+            text = listNumberText(*list, group);
+            made = !text.empty();
+        }
+        if (made) {
             CharFormat format = paragraph_.runs.empty() ? CharFormat {} : paragraph_.runs.front().format;
             format.underline = format.strike = false;
-            std::string text = numberText(group);
             budget_.charge(sizeof(TextRun) + text.size());
             if (++runs_ > kMaxRtfRuns)
                 budget_.failed = true;

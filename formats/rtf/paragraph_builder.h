@@ -5,6 +5,7 @@
 // charged to the budget.
 
 #include "formats/rich_text.h"
+#include "formats/rtf/list_table.h"
 #include "formats/rtf/reader_state.h"
 #include "formats/rtf/table_builder.h"
 
@@ -57,6 +58,8 @@ public:
     Numbering &numbering() { return numbering_; }
     // The paragraph has list text, if only an empty one: it is a list's item.
     void listText() { listItem_ = true; }
+    // The document's list table, as its destination reads it.
+    Lists &lists() { return lists_; }
     void setDefaultTab(int twips) { doc_.defaultTabTwips = twips; }
     // \cell and \row: the paragraph before them, if any, ends in the cell.
     void endCell(const GroupState &group);
@@ -98,6 +101,8 @@ private:
     std::vector<TextRun> &target() { return inMarker_ ? paragraph_.marker : paragraph_.runs; }
     void finishMarker(const GroupState &group);
     std::string numberText(const GroupState &group);
+    int count(int list, int level, int start);
+    std::string listNumberText(const ListDefinition &list, const GroupState &group);
     void takeFormat(const GroupState &group);
     std::string &startRun(std::optional<std::size_t> picture = std::nullopt);
 
@@ -115,6 +120,7 @@ private:
     bool markerDone_ = false; // the paragraph's list text has had its tab
     bool listItem_ = false; // the paragraph has list text, if only an empty one
     Numbering numbering_;
+    Lists lists_;
     // The next number of each list's level, for numbering made from \pn.
     std::map<std::pair<int, int>, int> counters_;
     // The footnotes' paragraphs, and the body's state while a note is read.

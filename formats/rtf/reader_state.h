@@ -31,10 +31,13 @@ inline constexpr std::size_t kMaxMarkerBytes = 256; // a list text longer than t
 inline constexpr std::size_t kMaxMarkerRuns = 8;
 
 // Where a group's text goes. Each has its handler (destination.h).
-enum class DestinationId { Body, FontTable, ColorTable, Numbering, Picture, ShapeInstance, Skipped };
+enum class DestinationId { Body, FontTable, ColorTable, Numbering, ListTable, Picture, ShapeInstance, Skipped };
 
 // Which text of an old-style list's numbering (\pntxtb, \pntxta) a group is.
 enum class NumberText : std::uint8_t { None, Before, After };
+
+// Which part of the list table (list_table.h) a group is.
+enum class ListPart : std::uint8_t { None, List, Level, LevelText, LevelNumbers, Override };
 
 struct GroupState {
     DestinationId destination = DestinationId::Body;
@@ -72,6 +75,7 @@ struct GroupState {
     bool listText = false; // in {\listtext ...}: the item's number or bullet
     bool inNote = false; // in {\footnote ...}: the note's text, shown after the body's
     NumberText numberText = NumberText::None;
+    ListPart listPart = ListPart::None;
 
     void resetCharacter()
     {

@@ -9,6 +9,7 @@
 #include "formats/rtf/color_table.h"
 #include "formats/rtf/font_table.h"
 #include "formats/rtf/lexer.h"
+#include "formats/rtf/list_table.h"
 #include "formats/rtf/numbering.h"
 #include "formats/rtf/paragraph_builder.h"
 #include "formats/rtf/picture_destination.h"
@@ -51,6 +52,8 @@ private:
             return f(colorTable_);
         case DestinationId::Numbering:
             return f(numbering_);
+        case DestinationId::ListTable:
+            return f(listTable_);
         case DestinationId::Picture:
             return f(picture_);
         case DestinationId::ShapeInstance:
@@ -97,6 +100,7 @@ private:
     FontTableDestination fontTable_ { *this, tables_, budget_ };
     ColorTableDestination colorTable_ { tables_ };
     NumberingDestination numbering_ { *this, tables_, builder_ };
+    ListTableDestination listTable_ { *this, tables_, builder_.lists(), budget_ };
     PictureDestination picture_ { *this, builder_, budget_ };
     ShapeDestination shape_ { *this, picture_ };
     SkippedDestination skipped_;
