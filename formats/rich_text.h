@@ -124,6 +124,13 @@ struct Picture {
     // document gives none and the picture's own size decides.
     int widthTwips = 0;
     int heightTwips = 0;
+    // What is cut away at each side (\piccropl, t, r, b), in ten-thousandths
+    // of the whole picture's width or height; the shown size is that of
+    // the rest.
+    struct Crop {
+        int left = 0, top = 0, right = 0, bottom = 0;
+        bool operator==(const Crop &) const = default;
+    } crop;
 };
 
 // A picture the document holds but the box cannot show, with why; its

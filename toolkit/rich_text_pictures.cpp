@@ -9,6 +9,7 @@
 #include <QBuffer>
 #include <QImageReader>
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <stdexcept>
@@ -94,15 +95,36 @@ std::vector<std::uint8_t> placeable(const std::vector<std::uint8_t> &data, int w
     return out;
 }
 
-QSize shownSize(const formats::Picture &picture)
+// The whole picture's size in twips, its cropped parts included.
+int wholeTwips(int shown, int low, int high)
 {
-    return QSize((picture.widthTwips + 7) / 15, (picture.heightTwips + 7) / 15);
+    const int kept = 10000 - low - high;
+    return kept > 0 ? static_cast<int>(std::min<long long>(shown * 10000LL / kept, 1 << 20)) : shown;
 }
 
-// The picture decoded, in at most `allowed` pixels.
-QImage decode(const formats::Picture &picture, std::int64_t allowed)
+QSize shownSize(int widthTwips, int heightTwips)
 {
-    const QSize shown = shownSize(picture);
+    return QSize((widthTwips + 7) / 15, (heightTwips + 7) / 15);
+}
+
+// What the picture's crop leaves of its decoded image.
+QImage cropped(const QImage &image, const formats::Picture::Crop &crop)
+{
+    if (crop == formats::Picture::Crop {} || image.isNull())
+        return image;
+    const auto at = [](int length, int part) { return static_cast<int>(std::llround(length * (part / 10000.0))); };
+    const int left = at(image.width(), crop.left), right = at(image.width(), crop.right);
+    const int top = at(image.height(), crop.top), bottom = at(image.height(), crop.bottom);
+    const QRect rest(left, top, std::max(1, image.width() - left - right), std::max(1, image.height() - top - bottom));
+    return image.copy(rest & image.rect());
+}
+
+// The whole picture decoded, in at most `allowed` pixels.
+QImage decodeWhole(const formats::Picture &picture, std::int64_t allowed)
+{
+    const int widthTwips = wholeTwips(picture.widthTwips, picture.crop.left, picture.crop.right);
+    const int heightTwips = wholeTwips(picture.heightTwips, picture.crop.top, picture.crop.bottom);
+    const QSize shown = shownSize(widthTwips, heightTwips);
     const auto fits = [&](QSize size) {
         if (std::int64_t { size.width() } * size.height() > allowed)
             throw std::runtime_error("picture larger than a picture in the text may be");
@@ -125,8 +147,8 @@ QImage decode(const formats::Picture &picture, std::int64_t allowed)
     case formats::PictureFormat::Wmf:
     case formats::PictureFormat::Emf: {
         const bool wmf = picture.format == formats::PictureFormat::Wmf;
-        const std::shared_ptr<TGraphic> graphic = makeGraphic(
-            wmf ? placeable(picture.data, picture.widthTwips, picture.heightTwips) : picture.data, wmf ? "wmf" : "emf");
+        const std::shared_ptr<TGraphic> graphic
+            = makeGraphic(wmf ? placeable(picture.data, widthTwips, heightTwips) : picture.data, wmf ? "wmf" : "emf");
         const QSize size = shown.isEmpty() ? QSize(graphic->Width(), graphic->Height()) : shown;
         if (size.isEmpty())
             throw std::runtime_error("metafile of no size");
@@ -135,6 +157,12 @@ QImage decode(const formats::Picture &picture, std::int64_t allowed)
     }
     }
     return {};
+}
+
+// The picture decoded, in at most `allowed` pixels, and cropped.
+QImage decode(const formats::Picture &picture, std::int64_t allowed)
+{
+    return cropped(decodeWhole(picture, allowed), picture.crop);
 }
 
 } // namespace

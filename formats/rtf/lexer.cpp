@@ -71,8 +71,11 @@ Token Lexer::control()
             // The raw bytes are skipped in every destination: they may hold
             // braces and backslashes.
             const std::size_t n = param && *param > 0 ? static_cast<std::size_t>(*param) : 0;
-            pos_ += std::min(n, in_.size() - pos_);
-            return Token::of(Token::Binary);
+            const std::size_t take = std::min(n, in_.size() - pos_);
+            Token t = Token::of(Token::Binary);
+            t.name = std::string_view(reinterpret_cast<const char *>(in_.data() + pos_), take);
+            pos_ += take;
+            return t;
         }
         return Token::word(name, param);
     }

@@ -3,7 +3,7 @@
 // Cuts rich text into its tokens: group braces, control words with their
 // parameters, control symbols, \'hh bytes and the bytes of the text. Knows
 // nothing of what a token means, except that \binN's raw bytes are no
-// tokens at all.
+// tokens at all but the data of one.
 
 #include <cstddef>
 #include <cstdint>
@@ -20,7 +20,7 @@ struct Token {
         CloseGroup,
         LineEnd, // a raw CR or LF: no text
         Word, // `name` with `param`; a backslash before a line end is "par"
-        Binary, // \binN, its bytes skipped
+        Binary, // \binN: `name` is its raw bytes
         Symbol, // `byte` is the character after the backslash
         HexByte, // \'hh: `byte`, when the escape had a hex digit at all
         Byte, // a byte of text

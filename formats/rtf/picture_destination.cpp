@@ -15,6 +15,7 @@ void PictureDestination::begin()
     unsupported_ = {};
     width_ = height_ = goalWidth_ = goalHeight_ = 0;
     scaleX_ = scaleY_ = 100;
+    cropLeft_ = cropTop_ = cropRight_ = cropBottom_ = 0;
     high_ = -1;
     tooLarge_ = false;
 }
@@ -62,6 +63,19 @@ void PictureDestination::word(GroupState &, const WordInfo &info, std::optional<
     case Word::PictureScaleY:
         scaleY_ = value > 0 ? std::min(value, 10000) : 100;
         break;
+    // A negative crop adds a margin, which the box does not draw.
+    case Word::PictureCropLeft:
+        cropLeft_ = value;
+        break;
+    case Word::PictureCropTop:
+        cropTop_ = value;
+        break;
+    case Word::PictureCropRight:
+        cropRight_ = value;
+        break;
+    case Word::PictureCropBottom:
+        cropBottom_ = value;
+        break;
     default:
         break;
     }
@@ -71,10 +85,20 @@ namespace {
 
 // The shown size of one side, in twips: the goal size, else the picture's
 // own (pixels of a bitmap, hundredths of a millimetre of a metafile),
-// scaled by percent.
-int shownTwips(int goal, int own, bool metafile, int scale)
+// scaled by percent, less what is cropped from it. `low` and `high` are
+// the crops of its two ends in twips of the whole, and become
+// ten-thousandths of it; crops that leave nothing are dropped.
+int shownTwips(int goal, int own, bool metafile, int scale, int &low, int &high)
 {
-    long long twips = goal > 0 ? goal : metafile ? static_cast<long long>(own) * 1440 / 2540 : own * 15LL;
+    const long long whole = goal > 0 ? goal : metafile ? static_cast<long long>(own) * 1440 / 2540 : own * 15LL;
+    long long twips = whole;
+    if (whole > 0 && static_cast<long long>(low) + high < whole) {
+        twips = whole - low - high;
+        low = static_cast<int>(low * 10000LL / whole);
+        high = static_cast<int>(high * 10000LL / whole);
+    } else {
+        low = high = 0;
+    }
     twips = twips * scale / 100;
     return static_cast<int>(std::clamp<long long>(twips, 0, kMaxPictureTwips));
 }
@@ -85,12 +109,16 @@ void PictureDestination::end()
 {
     const bool metafile = format_ == PictureFormat::Wmf || format_ == PictureFormat::Emf;
     picture_.format = format_.value_or(PictureFormat::Png);
+    int left = cropLeft_, right = cropRight_, top = cropTop_, bottom = cropBottom_;
+    const int shownWidth = shownTwips(goalWidth_, width_, metafile, scaleX_, left, right);
+    const int shownHeight = shownTwips(goalHeight_, height_, metafile, scaleY_, top, bottom);
+    picture_.crop = { left, top, right, bottom };
     if (frameWidth_ > 0 && frameHeight_ > 0) {
         picture_.widthTwips = std::min(frameWidth_, kMaxPictureTwips);
         picture_.heightTwips = std::min(frameHeight_, kMaxPictureTwips);
     } else {
-        picture_.widthTwips = shownTwips(goalWidth_, width_, metafile, scaleX_);
-        picture_.heightTwips = shownTwips(goalHeight_, height_, metafile, scaleY_);
+        picture_.widthTwips = shownWidth;
+        picture_.heightTwips = shownHeight;
     }
     frameWidth_ = frameHeight_ = 0;
 

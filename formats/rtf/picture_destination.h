@@ -44,6 +44,17 @@ public:
             hexDigit(static_cast<std::uint8_t>(c));
     }
 
+    // Raw data (\binN), bounded as hex data are.
+    void binary(std::string_view bytes)
+    {
+        high_ = -1;
+        const std::size_t room = kMaxPictureDataBytes - std::min(picture_.data.size(), kMaxPictureDataBytes);
+        const std::size_t take = std::min(room, bytes.size());
+        picture_.data.insert(picture_.data.end(), bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(take));
+        budget_.charge(take);
+        tooLarge_ = tooLarge_ || take < bytes.size();
+    }
+
     // The next picture fills a shape of this size (twips).
     void setFrame(int widthTwips, int heightTwips)
     {
@@ -96,6 +107,7 @@ private:
     int width_ = 0, height_ = 0; // \picw, \pich
     int goalWidth_ = 0, goalHeight_ = 0;
     int scaleX_ = 100, scaleY_ = 100;
+    int cropLeft_ = 0, cropTop_ = 0, cropRight_ = 0, cropBottom_ = 0; // twips
     int frameWidth_ = 0, frameHeight_ = 0;
     int high_ = -1; // the first digit of a byte, until its second
     bool tooLarge_ = false;

@@ -65,6 +65,11 @@ void Parser::token(const Token &t)
         if (t.byte)
             textByte(*t.byte);
         break;
+    case Token::Binary:
+        // Raw data are a picture's; anywhere else they show nothing.
+        if (top().destination == DestinationId::Picture)
+            picture_.binary(t.name);
+        break;
     case Token::Byte:
         if (Lexer::isPlainAscii(*t.byte) && top().destination == DestinationId::Body)
             plainText(lexer_.plainTextRun());

@@ -128,8 +128,10 @@ INSTANTIATE_TEST_SUITE_P(Table, RtfSnippet,
             "alink1b", { { "a", {} }, { "link", Fmt().u() }, { "1b", {} } } },
         SnippetCase { "list text stays as the bullet readers fall back to",
             R"({\rtf1{\*\pn\pnlvlblt{\pntxtb x}}{\pntext\'b7\tab}item})", "\u00B7\titem", { { "item", {} } } },
+        // The block is the picture's data: the picture stands between the
+        // text's two runs.
         SnippetCase { "a binary block in a picture may hold braces", "{\\rtf1 a{\\pict\\pngblip\\bin6 }}{\\{x}b}", "ab",
-            { { "ab", {} } } },
+            { { "a", {} }, { "", {} }, { "b", {} } } },
         SnippetCase { "a binary block in the text is not text", "{\\rtf1 a\\bin3 x\0zb}"s, "ab", { { "ab", {} } } },
         SnippetCase {
             "a binary block past the end ends the data", R"({\rtf1 a\bin999999999999 bc})", "a", { { "a", {} } } },

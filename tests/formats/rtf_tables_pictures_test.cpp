@@ -247,6 +247,60 @@ TEST(RtfPictures, EachProducersPictureIsReadOnceAtItsShownSize)
     EXPECT_EQ(doc.pictures[0].data, (std::vector<std::uint8_t> { 0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A }));
 }
 
+TEST(RtfPictures, CropsShrinkTheShownSize)
+{
+    using Crop = formats::Picture::Crop;
+    const struct {
+        const char *name;
+        std::string words;
+        int width, height; // twips
+        Crop crop;
+    } cases[] = {
+        { "the left half", R"(\picwgoal1800\pichgoal900\piccropl900)", 900, 900, { 5000, 0, 0, 0 } },
+        { "top and bottom, then scaled", R"(\picwgoal1800\pichgoal900\piccropt225\piccropb225\picscaley50)", 1800, 225,
+            { 0, 2500, 0, 2500 } },
+        { "of a bitmap's own size", R"(\picw120\pich90\piccropr600)", 1200, 1350, { 0, 0, 3333, 0 } },
+        // A crop that leaves nothing, and a negative one (a margin), are
+        // not drawn.
+        { "all of it", R"(\picwgoal1800\pichgoal900\piccropl900\piccropr900)", 1800, 900, {} },
+        { "a margin", R"(\picwgoal1800\pichgoal900\piccropl-300)", 1800, 900, {} },
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const formats::RichDocument doc = read("{\\rtf1{\\pict\\pngblip" + c.words + " 89504e47}}");
+        ASSERT_EQ(doc.pictures.size(), 1u);
+        EXPECT_EQ(doc.pictures[0].widthTwips, c.width);
+        EXPECT_EQ(doc.pictures[0].heightTwips, c.height);
+        EXPECT_EQ(doc.pictures[0].crop, c.crop);
+    }
+}
+
+TEST(RtfPictures, BinaryDataAreThePicturesAndBounded)
+{
+    // Raw bytes after \binN, braces and backslashes among them, are data
+    // whatever they hold; outside a picture they show nothing.
+    const std::string raw = std::string("\x89PNG{}\\\0x", 9);
+    formats::RichDocument doc
+        = read("{\\rtf1 a{\\pict\\pngblip\\picwgoal15\\pichgoal15\\bin9 " + raw + "}b\\bin3 {}\\c}");
+    ASSERT_EQ(doc.pictures.size(), 1u);
+    EXPECT_EQ(doc.pictures[0].data, std::vector<std::uint8_t>(raw.begin(), raw.end()));
+    EXPECT_EQ(doc.plainText(), "abc");
+
+    // Data past the picture's bound are refused as hex data are; a count
+    // past the file's end takes what there is, and the picture cut off
+    // with the file is not shown.
+    std::string big = "{\\rtf1{\\pict\\pngblip\\picwgoal15\\pichgoal15 89504e47\\bin"
+        + std::to_string(formats::kMaxPictureDataBytes) + " ";
+    big.append(formats::kMaxPictureDataBytes, 'x');
+    big += "}}";
+    doc = read(big);
+    ASSERT_EQ(doc.refusedPictures.size(), 1u);
+    EXPECT_NE(doc.refusedPictures[0].reason.find("larger"), std::string::npos);
+    doc = read("{\\rtf1{\\pict\\pngblip\\picwgoal15\\pichgoal15\\bin999999 ab}}");
+    EXPECT_TRUE(doc.pictures.empty());
+    EXPECT_EQ(doc.plainText(), "");
+}
+
 TEST(RtfPictures, AFallbackIsReadOnlyWhereItsMainPictureWasNot)
 {
     const std::string png = R"({\pict\pngblip\picwgoal15\pichgoal15 89504e47})";

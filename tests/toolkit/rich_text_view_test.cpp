@@ -647,6 +647,31 @@ TEST(RichTextView, PicturesShowAtTheirGoalSizeScaledToTheBoxWidth)
         EXPECT_DOUBLE_EQ(format.height(), c.height);
     }
 
+    // Cropped: the left half of a picture red on the left, blue on the
+    // right leaves the blue half, shown at its part of the size.
+    QImage halves(4, 2, QImage::Format_RGB32);
+    halves.fill(Qt::red);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 2; x < 4; ++x)
+            halves.setPixel(x, y, qRgb(0, 0, 255));
+    QByteArray halvesBytes;
+    QBuffer halvesBuffer(&halvesBytes);
+    halvesBuffer.open(QIODevice::WriteOnly);
+    halves.save(&halvesBuffer, "PNG");
+    {
+        formats::RichDocument content = readFixture("{\\rtf1{\\pict\\pngblip\\picwgoal1800\\pichgoal900\\piccropl900 "
+            + halvesBytes.toHex().toStdString() + "}}");
+        const std::vector<QImage> images = vcl::decodeRichPictures(content);
+        QTextDocument doc;
+        vcl::renderRichDocument(doc, content, boxFont(), kBoxColor, vcl::GlyphCache::Dropped, images);
+        QTextImageFormat format;
+        const QImage shown = pictureImage(doc, &format);
+        EXPECT_EQ(shown.size(), QSize(2, 2));
+        EXPECT_EQ(shown.pixel(0, 0), qRgb(0, 0, 255));
+        EXPECT_DOUBLE_EQ(format.width(), 60);
+        EXPECT_DOUBLE_EQ(format.height(), 60);
+    }
+
     // A PNG whose data are damaged is refused with a reason and leaves an
     // empty place of its size.
     formats::RichDocument content = readFixture(
