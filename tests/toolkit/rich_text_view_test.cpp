@@ -697,6 +697,38 @@ std::string compatDocument(const std::string &name)
     return { std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>() };
 }
 
+// Writer's merged price table: the city over two rows, in their middle;
+// the season over two columns, at the bottom of its row of at least 2 cm
+// (1134 twips, 75.6 pixels); a row of exactly 1 cm (37.8 pixels) below.
+TEST(RichTextView, WritersMergedTableSpansAndKeepsItsRowHeights)
+{
+    const formats::RichDocument content
+        = formats::loadDescription(rtftest::bytesOf(compatDocument("clean/lo-writer-merged.rtf")));
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(600);
+    vcl::renderRichDocument(doc, content, boxFont(), kBoxColor);
+    QTextTable *table = firstTable(doc);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(table->rows(), 3);
+    ASSERT_EQ(table->columns(), 3);
+    EXPECT_EQ(table->cellAt(0, 0).rowSpan(), 2);
+    EXPECT_EQ(table->cellAt(0, 1).columnSpan(), 2);
+    EXPECT_EQ(table->cellAt(1, 0).row(), 0);
+    // The table starts below the paragraph before it; each cell's text is
+    // within a few pixels of padding of its cell's edges.
+    const QRectF before = doc.documentLayout()->blockBoundingRect(doc.begin());
+    const qreal tableTop = before.y() + before.height();
+    const auto [seasonTop, seasonBottom] = cellLineY(doc, table, 0, 1);
+    const auto [secondTop, secondBottom] = cellLineY(doc, table, 1, 1);
+    const qreal thirdTop = cellLineY(doc, table, 2, 1).first;
+    EXPECT_GE(secondTop - tableTop, 75.6);
+    EXPECT_LT(secondTop - seasonBottom, 12); // at the bottom of its row
+    EXPECT_GE(thirdTop - secondTop, 37.8 - 0.5);
+    const auto [cityTop, cityBottom] = cellLineY(doc, table, 0, 0);
+    EXPECT_NEAR((cityTop + cityBottom) / 2, (tableTop + thirdTop) / 2, 6);
+}
+
 // Not one colour throughout: a picture really drawn.
 bool drawn(const QImage &image)
 {

@@ -99,7 +99,16 @@ def rtf(data):
             n and n > 1 for n in count.get('pnlvl', []))
         parts.append('lists (' + ', '.join(lists) + (', nested' if nested else '') + ')')
     if has('trowd'):
-        parts.append(f'table ({len(count["trowd"])} \\trowd, {len(count.get("cellx", []))} \\cellx)')
+        table = [f'{len(count["trowd"])} \\trowd', f'{len(count.get("cellx", []))} \\cellx']
+        if has('clvmgf'):
+            table.append('merged down')
+        if has('clmgf'):
+            table.append('merged across')
+        if has('clvertalc') or has('clvertalb'):
+            table.append('vertical alignment')
+        if any(n for n in count.get('trrh', [])):
+            table.append('row heights')
+        parts.append('table (' + ', '.join(table) + ')')
     if b'HYPERLINK' in data:
         parts.append('link')
     fields = [g for g in groups(data, rb'field') if b'fldrslt' not in g or re.search(rb'\\fldrslt\s*\}', g)]

@@ -58,6 +58,7 @@ lo clean/lo-writer-odt.rtf sources/towns.odt "$RTF"
 lo clean/lo-writer-fodt.rtf sources/towns.fodt "$RTF"
 lo clean/lo-writer-docx.rtf sources/towns.docx "$RTF"
 lo clean/lo-writer-html.rtf sources/towns.html "$RTF"
+lo clean/lo-writer-merged.rtf sources/merged-table.fodt "$RTF"
 make clean/pandoc-markdown.rtf sources/towns.md pandoc \
     "pandoc -s -f markdown -t rtf --resource-path=sources -o clean/pandoc-markdown.rtf sources/towns.md"
 make clean/pandoc-docx.rtf sources/towns.docx pandoc "pandoc -s -f docx -t rtf -o clean/pandoc-docx.rtf sources/towns.docx"
@@ -133,7 +134,9 @@ not.
   caps, line spacing or indents: what each RTF holds is in its row.
   The .fodt and .html hold the pictures in base64, the .md names the
   files. `towns.odt` and `towns.docx` are LibreOffice's saves of
-  `towns.fodt`.
+  `towns.fodt`. `merged-table.fodt` is a price table as Writer merges
+  its cells: one cell over two rows, one over two columns, cells set at
+  the middle and the bottom, a row of at least and one of an exact height.
   `plain.txt` is the text of the plain-text files; the `.body` files are
   the RTF written by hand (by `hand-rtf.sh`), `corrupt.png` a PNG whose
   compressed data is overwritten.
