@@ -146,6 +146,9 @@ const Expected kHostile[] = {
     { "richtext", "bomb-bin-huge.rtf", "" },
     { "richtext", "bomb-numeric-parameters.rtf", "" },
     { "richtext", "bomb-table-indexes.rtf", "" },
+    { "richtext", "bomb-merged-cells.rtf", "" },
+    { "richtext", "bomb-list-table.rtf", "" },
+    { "richtext", "bomb-bin-pictures.rtf", "" },
     { "richtext", "binary-with-nul.bin", "Failed to Load Stream" },
 };
 // clang-format on
