@@ -6,6 +6,35 @@
 
 namespace formats {
 
+namespace {
+
+// A table's text: a row a line, its cells apart by tabs; a table in a cell
+// (one before it in the document's tables) inline, its cells apart by
+// tabs, its rows by blanks.
+void appendTable(std::string &text, const std::vector<Table> &tables, std::size_t t, bool nested)
+{
+    for (std::size_t r = 0; r < tables[t].rows.size(); ++r) {
+        if (r > 0)
+            text += nested ? ' ' : '\n';
+        const TableRow &row = tables[t].rows[r];
+        for (std::size_t c = 0; c < row.cells.size(); ++c) {
+            if (c > 0)
+                text += '\t';
+            for (std::size_t p = 0; p < row.cells[c].paragraphs.size(); ++p) {
+                if (p > 0)
+                    text += ' ';
+                const Paragraph &paragraph = row.cells[c].paragraphs[p];
+                for (const TextRun &run : paragraph.runs)
+                    text += run.text;
+                if (paragraph.table && *paragraph.table < t)
+                    appendTable(text, tables, *paragraph.table, true);
+            }
+        }
+    }
+}
+
+} // namespace
+
 std::string RichDocument::plainText() const
 {
     std::string text;
@@ -18,23 +47,8 @@ std::string RichDocument::plainText() const
             text += '\t';
         for (const TextRun &run : paragraphs[i].runs)
             text += run.text;
-        // A table: a line a row, its cells apart by tabs.
         if (const auto t = paragraphs[i].table; t && *t < tables.size())
-            for (std::size_t r = 0; r < tables[*t].rows.size(); ++r) {
-                if (r > 0)
-                    text += '\n';
-                const TableRow &row = tables[*t].rows[r];
-                for (std::size_t c = 0; c < row.cells.size(); ++c) {
-                    if (c > 0)
-                        text += '\t';
-                    for (std::size_t p = 0; p < row.cells[c].paragraphs.size(); ++p) {
-                        if (p > 0)
-                            text += ' ';
-                        for (const TextRun &run : row.cells[c].paragraphs[p].runs)
-                            text += run.text;
-                    }
-                }
-            }
+            appendTable(text, tables, *t, false);
     }
     return text;
 }

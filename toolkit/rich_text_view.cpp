@@ -419,12 +419,17 @@ public:
     std::span<const QImage> pictures;
     qreal maxWidth; // pixels; none when not positive
     QColor textColor;
+    // A table in a table's cell comes before it in the document's tables:
+    // one at or past this index is not shown, so no table holds itself.
+    std::size_t tablesBefore = SIZE_MAX;
     QColor boxColor() const { return textColor; }
 
     void paragraph(BlockWriter &out, const formats::Paragraph &paragraph, bool &first)
     {
-        if (paragraph.table && *paragraph.table < content.tables.size()) {
+        if (paragraph.table && *paragraph.table < std::min(content.tables.size(), tablesBefore)) {
+            const std::size_t outer = std::exchange(tablesBefore, *paragraph.table);
             table(out, content.tables[*paragraph.table], first);
+            tablesBefore = outer;
             return;
         }
         // An empty paragraph keeps the box's font, so its line has the

@@ -259,6 +259,7 @@ bool BodyDestination::tableWord(GroupState &group, Word word, std::optional<int>
         return true;
     case Word::TableDepth:
         group.inTable = param.value_or(1) > 0;
+        group.tableDepth = static_cast<std::uint8_t>(std::clamp(param.value_or(1), 0, 3));
         return true;
     case Word::CellEnd:
         builder_.endCell(group);
@@ -267,10 +268,27 @@ bool BodyDestination::tableWord(GroupState &group, Word word, std::optional<int>
         builder_.endRow(group);
         return true;
     case Word::NestedCellEnd:
-        parser_.text('\t');
+        if (group.tableDepth == 2)
+            builder_.endNestedCell(group);
+        else
+            parser_.text('\t');
+        return true;
+    case Word::NestedTableProperties:
+        // The nested row's definition, after its cells; never the outer
+        // table's, whatever the depth.
+        builder_.nestedDefinition(true);
+        return true;
+    case Word::NestedRowEnd:
+        // A row nested deeper ends a paragraph of the cell it stands in.
+        if (group.tableDepth == 2) {
+            builder_.endNestedRow(group);
+        } else {
+            builder_.endParagraph(group);
+            builder_.nestedDefinition(false);
+        }
         return true;
     default:
-        return builder_.table().definitionWord(tables_, word, param);
+        return builder_.definitionWord(tables_, word, param);
     }
 }
 

@@ -118,9 +118,11 @@ const std::unordered_map<std::string_view, WordInfo> &words()
             { "cellx", { Word::CellEdge } },
             { "intbl", { Word::InTable } },
             { "itap", { Word::TableDepth } },
-            // A nested table is shown in its outer cell: a cell a tab, a
-            // row (\nonesttables' paragraph mark) a paragraph.
+            // A table in a table's cell; one nested deeper is shown in its
+            // outer cell, a cell a tab.
             { "nestcell", { Word::NestedCellEnd } },
+            { "nestrow", { Word::NestedRowEnd } },
+            { "nesttableprops", { Word::NestedTableProperties } },
             { "clbrdrt", { Word::CellBorderTop } },
             { "clbrdrl", { Word::CellBorderLeft } },
             { "clbrdrb", { Word::CellBorderBottom } },
@@ -191,7 +193,7 @@ const std::unordered_map<std::string_view, WordInfo> &words()
             t.emplace(name, WordInfo { Word::OtherBorder });
         // Destinations whose content is never shown.
         for (std::string_view name : { "info", "stylesheet", "header", "headerl", "headerr", "headerf", "footer",
-                 "footerl", "footerr", "footerf", "object", "fldinst", "nesttableprops", "lfolevel", "listname",
+                 "footerl", "footerr", "footerf", "object", "fldinst", "nonesttables", "lfolevel", "listname",
                  "rsidtbl", "xmlnstbl", "themedata", "colorschememapping", "datastore", "latentstyles", "generator",
                  "revtbl", "filetbl", "annotation", "pgdsctbl", "mmathPr", "objdata", "private", "userprops", "xe",
                  "tc", "ftnsep", "ftnsepc", "ftncn", "aftnsep", "aftnsepc", "aftncn", "template", "keywords", "author",
@@ -207,7 +209,7 @@ const std::unordered_map<std::string_view, WordInfo> &words()
 bool readsStarred(Word word)
 {
     return word == Word::FontAlternate || word == Word::FieldResult || word == Word::Numbering || word == Word::Footnote
-        || word == Word::ListTable;
+        || word == Word::ListTable || word == Word::NestedTableProperties;
 }
 
 std::optional<WordInfo> findWord(std::string_view name)

@@ -101,6 +101,8 @@ enum class Word {
     InTable,
     TableDepth,
     NestedCellEnd,
+    NestedRowEnd,
+    NestedTableProperties,
     CellBorderTop,
     CellBorderLeft,
     CellBorderBottom,

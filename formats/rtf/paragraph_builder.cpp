@@ -75,9 +75,13 @@ void ParagraphBuilder::endParagraph(const GroupState &group)
     budget_.charge(sizeof(Paragraph) + group.tabCount * sizeof(TabStop));
     if (bodyPlace_) {
         notes_.push_back(std::move(paragraph_));
+    } else if (group.inTable && group.tableDepth >= 2) {
+        nested_.addParagraph(std::move(paragraph_));
     } else if (group.inTable) {
+        nested_.close();
         table_.addParagraph(std::move(paragraph_));
     } else {
+        nested_.close();
         table_.close();
         doc_.paragraphs.push_back(std::move(paragraph_));
     }
@@ -236,6 +240,9 @@ void ParagraphBuilder::endCell(const GroupState &group)
 {
     if (bodyPlace_) // a note holds no table's cells
         return endParagraph(group);
+    // A table in the cell ends with it.
+    nested_.close();
+    nestedDefinition_ = false;
     if (!table_.cellEmpty() && blank(paragraph_)) {
         paragraph_.runs.clear();
         continueRun_ = false;
@@ -243,6 +250,7 @@ void ParagraphBuilder::endCell(const GroupState &group)
     if (!paragraph_.runs.empty() || table_.cellEmpty()) {
         GroupState inCell = group;
         inCell.inTable = true;
+        inCell.tableDepth = 1;
         endParagraph(inCell);
     }
     table_.endCell();
@@ -254,7 +262,35 @@ void ParagraphBuilder::endRow(const GroupState &group)
         return endParagraph(group);
     if (!paragraph_.runs.empty())
         endCell(group);
+    nested_.close();
     table_.endRow();
+}
+
+void ParagraphBuilder::endNestedCell(const GroupState &group)
+{
+    if (bodyPlace_)
+        return endParagraph(group);
+    if (!nested_.cellEmpty() && blank(paragraph_)) {
+        paragraph_.runs.clear();
+        continueRun_ = false;
+    }
+    if (!paragraph_.runs.empty() || nested_.cellEmpty()) {
+        GroupState inCell = group;
+        inCell.inTable = true;
+        inCell.tableDepth = 2;
+        endParagraph(inCell);
+    }
+    nested_.endCell();
+}
+
+void ParagraphBuilder::endNestedRow(const GroupState &group)
+{
+    if (bodyPlace_)
+        return endParagraph(group);
+    if (!paragraph_.runs.empty())
+        endNestedCell(group);
+    nested_.endRow();
+    nestedDefinition_ = false;
 }
 
 std::optional<std::size_t> ParagraphBuilder::picture(const GroupState &group, Picture &&picture, std::string refusal)
@@ -328,6 +364,7 @@ RichDocument ParagraphBuilder::finish(const GroupState &group)
     // line count.
     if (!paragraph_.runs.empty())
         endParagraph(group);
+    nested_.close();
     table_.close();
     if (!notes_.empty()) {
         // An empty line parts the notes from the text.

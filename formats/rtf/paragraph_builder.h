@@ -64,7 +64,16 @@ public:
     // \cell and \row: the paragraph before them, if any, ends in the cell.
     void endCell(const GroupState &group);
     void endRow(const GroupState &group);
-    TableBuilder &table() { return table_; }
+    // The same of a table in a table's cell (\nestcell, \nestrow).
+    void endNestedCell(const GroupState &group);
+    void endNestedRow(const GroupState &group);
+    // A row's definition word, for the nested table's row from
+    // {\*\nesttableprops} up to its \nestrow, else the table's.
+    bool definitionWord(const DocumentTables &tables, Word word, std::optional<int> param)
+    {
+        return (nestedDefinition_ ? nested_ : table_).definitionWord(tables, word, param);
+    }
+    void nestedDefinition(bool on) { nestedDefinition_ = on; }
     // A picture at this place of the text, or its refusal; the picture's
     // index, if it was kept.
     std::optional<std::size_t> picture(const GroupState &group, Picture &&picture, std::string refusal);
@@ -109,7 +118,10 @@ private:
     const DocumentTables &tables_;
     Budget &budget_;
     RichDocument doc_;
-    TableBuilder table_ { doc_, budget_ };
+    TableCounts tableCounts_;
+    TableBuilder table_ { doc_, budget_, tableCounts_ };
+    TableBuilder nested_ { doc_, budget_, tableCounts_, &table_ };
+    bool nestedDefinition_ = false;
     Paragraph paragraph_;
     CharFormat format_;
     const vcl::CodePage *codePage_ = &vcl::CodePage::windows1252();

@@ -69,6 +69,7 @@ struct GroupState {
     int listLevel = 0; // \ilvlN
     int list = 0; // \lsN, 0 for none
     bool inTable = false; // \intbl: the paragraph belongs to a table's cell
+    std::uint8_t tableDepth = 0; // \itapN: 2 in a table in a table's cell, 3 for any deeper
 
     int unicodeSkip = 1;
     bool fontAlternate = false; // in a font entry's {\*\falt ...}
@@ -98,6 +99,7 @@ struct GroupState {
         lineMultiple = false;
         listLevel = list = 0;
         inTable = false;
+        tableDepth = 0;
     }
 };
 

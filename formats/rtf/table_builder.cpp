@@ -174,24 +174,24 @@ void TableBuilder::endRow()
     rowCells_.clear();
     joinMerged(row);
 
-    if (cells_ + row.cells.size() > kMaxTableCells) {
+    if (counts_.cells + row.cells.size() > kMaxTableCells) {
         flushAsParagraphs(row);
         return;
     }
     std::set<int> edges = edges_;
     for (const TableCell &cell : row.cells)
         edges.insert(cell.rightTwips);
-    if (!table_.rows.empty() && grid_ + (table_.rows.size() + 1) * edges.size() > kMaxTableGrid) {
+    if (!table_.rows.empty() && counts_.grid + (table_.rows.size() + 1) * edges.size() > kMaxTableGrid) {
         close();
         edges.clear();
         for (const TableCell &cell : row.cells)
             edges.insert(cell.rightTwips);
     }
-    if (grid_ + edges.size() > kMaxTableGrid) {
+    if (counts_.grid + edges.size() > kMaxTableGrid) {
         flushAsParagraphs(row);
         return;
     }
-    cells_ += row.cells.size();
+    counts_.cells += row.cells.size();
     table_.leftTwips = table_.rows.empty() ? row.leftTwips : std::min(table_.leftTwips, row.leftTwips);
     edges_ = std::move(edges);
     table_.rows.push_back(std::move(row));
@@ -234,12 +234,20 @@ void TableBuilder::joinMerged(TableRow &row)
     row.cells.resize(kept);
 }
 
+void TableBuilder::emit(Paragraph &&paragraph)
+{
+    if (outer_)
+        outer_->addParagraph(std::move(paragraph));
+    else
+        doc_.paragraphs.push_back(std::move(paragraph));
+}
+
 void TableBuilder::flushAsParagraphs(TableRow &row)
 {
     close();
     for (TableCell &cell : row.cells)
         for (Paragraph &p : cell.paragraphs)
-            doc_.paragraphs.push_back(std::move(p));
+            emit(std::move(p));
 }
 
 void TableBuilder::close()
@@ -249,12 +257,12 @@ void TableBuilder::close()
     if (table_.rows.empty())
         return;
     table_.columnEdgesTwips.assign(edges_.begin(), edges_.end());
-    grid_ += table_.rows.size() * edges_.size();
+    counts_.grid += table_.rows.size() * edges_.size();
     budget_.charge(sizeof(Table) + sizeof(Paragraph) + edges_.size() * sizeof(int));
     Paragraph stand;
     stand.table = doc_.tables.size();
     doc_.tables.push_back(std::move(table_));
-    doc_.paragraphs.push_back(std::move(stand));
+    emit(std::move(stand));
     table_ = Table {};
     edges_.clear();
 }

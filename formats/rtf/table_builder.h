@@ -4,7 +4,8 @@
 // borders, shading and padding, then its \cellx), the paragraphs of each
 // cell up to \cell, and the row at \row. The table goes into the document
 // as a paragraph standing for it when a paragraph outside any table ends,
-// or the document does.
+// or the document does; a table in a table's cell (\itap2) goes into that
+// cell when a paragraph of the outer table ends, or its cell does.
 
 #include "formats/rich_text.h"
 #include "formats/rtf/control_words.h"
@@ -16,11 +17,22 @@
 
 namespace formats::rtf {
 
+// What the document's tables hold so far, nested ones included, against
+// kMaxTableCells and kMaxTableGrid.
+struct TableCounts {
+    std::size_t cells = 0; // in the document's tables
+    std::size_t grid = 0; // in the document's closed tables
+};
+
 class TableBuilder {
 public:
-    TableBuilder(RichDocument &doc, Budget &budget)
+    // `outer`: the table whose cell this one's tables stand in; none for
+    // the document's own tables.
+    TableBuilder(RichDocument &doc, Budget &budget, TableCounts &counts, TableBuilder *outer = nullptr)
         : doc_(doc)
         , budget_(budget)
+        , counts_(counts)
+        , outer_(outer)
     {
     }
 
@@ -38,9 +50,13 @@ public:
 private:
     void joinMerged(TableRow &row);
     void flushAsParagraphs(TableRow &row);
+    // A paragraph after the table's: the document's, or the outer cell's.
+    void emit(Paragraph &&paragraph);
 
     RichDocument &doc_;
     Budget &budget_;
+    TableCounts &counts_;
+    TableBuilder *outer_;
 
     // The row's definition.
     TableRow definition_;
@@ -56,8 +72,6 @@ private:
 
     Table table_;
     std::set<int> edges_; // of table_'s cells
-    std::size_t cells_ = 0; // in the document's tables
-    std::size_t grid_ = 0; // in the document's closed tables
 };
 
 } // namespace formats::rtf

@@ -98,18 +98,43 @@ TEST(RtfTables, CellsKeepBordersShadingPaddingAndRowsTheirPlace)
     EXPECT_EQ(cellText(table.rows[1].cells[0]), "z");
 }
 
-TEST(RtfTables, NestedTablesReadInTheirOuterCell)
+TEST(RtfTables, NestedTablesStandInTheirOuterCell)
 {
     // As a word processor writes a table in a cell: the inner cells end in
-    // \nestcell, the inner row's properties are starred, and readers
-    // without nested tables read \nonesttables' paragraph mark.
+    // \nestcell, the inner row's definition follows them, starred, up to
+    // \nestrow, and readers without nested tables read \nonesttables.
     const formats::RichDocument doc = read(
-        R"({\rtf1\trowd\cellx4000\pard\intbl outer\par\pard\intbl\itap2 p\nestcell q\nestcell{\*\nesttableprops\trowd\cellx1000\cellx2000\nestrow}{\nonesttables\par})"
-        R"(\pard\intbl\itap2 r\nestcell s\nestcell{\*\nesttableprops\trowd\cellx1000\cellx2000\nestrow}{\nonesttables\par}\pard\intbl\cell\row})");
-    ASSERT_EQ(doc.tables.size(), 1u);
-    ASSERT_EQ(doc.tables[0].rows.size(), 1u);
-    ASSERT_EQ(doc.tables[0].rows[0].cells.size(), 1u);
-    EXPECT_EQ(cellText(doc.tables[0].rows[0].cells[0]), "outer|p\tq\t|r\ts\t");
+        R"({\rtf1\trowd\cellx4000\cellx6000\pard\intbl outer\par\pard\intbl\itap2 p\nestcell q\nestcell{\*\nesttableprops\trowd\cellx1000\cellx2000\nestrow}{\nonesttables\par})"
+        R"(\pard\intbl\itap2 r\nestcell s\nestcell{\*\nesttableprops\trowd\cellx1500\cellx2000\nestrow}{\nonesttables\par})"
+        R"(\pard\intbl after\cell x\cell\row})");
+    ASSERT_EQ(doc.tables.size(), 2u);
+    ASSERT_EQ(doc.paragraphs.size(), 1u);
+    ASSERT_EQ(doc.paragraphs[0].table, 1u);
+    const formats::TableRow &outer = doc.tables[1].rows.at(0);
+    ASSERT_EQ(outer.cells.size(), 2u);
+    EXPECT_EQ(outer.cells[0].rightTwips, 4000);
+    ASSERT_EQ(outer.cells[0].paragraphs.size(), 3u);
+    EXPECT_EQ(textOf(outer.cells[0].paragraphs[0]), "outer");
+    EXPECT_EQ(outer.cells[0].paragraphs[1].table, 0u);
+    EXPECT_EQ(textOf(outer.cells[0].paragraphs[2]), "after");
+    EXPECT_EQ(cellText(outer.cells[1]), "x");
+    const formats::Table &inner = doc.tables[0];
+    ASSERT_EQ(inner.rows.size(), 2u);
+    EXPECT_EQ(cellText(inner.rows[0].cells[0]), "p");
+    EXPECT_EQ(cellText(inner.rows[1].cells[1]), "s");
+    EXPECT_EQ(inner.columnEdgesTwips, (std::vector<int> { 1000, 1500, 2000 }));
+    EXPECT_EQ(doc.plainText(), "outer p\tq r\ts after\tx");
+
+    // A table nested deeper reads in its cell, a cell a tab, and leaves the
+    // tables around it as they are.
+    const formats::RichDocument deep = read(
+        R"({\rtf1\trowd\cellx4000\pard\intbl\itap2 a\nestcell)"
+        R"(\pard\intbl\itap3 b\nestcell c\nestcell{\*\nesttableprops\trowd\cellx100\cellx200\nestrow})"
+        R"(\pard\intbl\itap2 d\nestcell{\*\nesttableprops\trowd\cellx1000\cellx2000\nestrow}\pard\intbl\cell\row})");
+    ASSERT_EQ(deep.tables.size(), 2u);
+    EXPECT_EQ(deep.tables[0].columnEdgesTwips, (std::vector<int> { 1000, 2000 }));
+    EXPECT_EQ(deep.tables[1].columnEdgesTwips, (std::vector<int> { 4000 }));
+    EXPECT_EQ(deep.plainText(), "a\tb\tc\t d");
 }
 
 TEST(RtfTables, MergedCellsAlignmentAndRowHeights)

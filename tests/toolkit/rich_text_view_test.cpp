@@ -600,6 +600,32 @@ TEST(RichTextView, MergedCellsSpanAndAlignWithinTheirRows)
     EXPECT_TRUE(doc.toPlainText().endsWith(QStringLiteral("after")));
 }
 
+TEST(RichTextView, ANestedTableStandsInItsCell)
+{
+    formats::RichDocument content = readFixture(
+        R"({\rtf1\trowd\cellx4500\cellx6000\pard\intbl outer\par\pard\intbl\itap2 p\nestcell q\nestcell{\*\nesttableprops\trowd\cellx1500\cellx3000\nestrow}{\nonesttables\par})"
+        R"(\pard\intbl after\cell x\cell\row})");
+    QTextDocument doc;
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(600);
+    vcl::renderRichDocument(doc, content, boxFont(), kBoxColor);
+    QTextTable *outer = firstTable(doc);
+    ASSERT_NE(outer, nullptr);
+    ASSERT_EQ(outer->childFrames().size(), 1);
+    auto *inner = qobject_cast<QTextTable *>(outer->childFrames().front());
+    ASSERT_NE(inner, nullptr);
+    EXPECT_EQ(outer->cellAt(inner->firstPosition()).column(), 0);
+    EXPECT_EQ(inner->columns(), 2);
+    // The inner columns start at 0 and 100 pixels within the outer cell.
+    const auto textX = [&](QTextTable *table, int column) {
+        const QTextBlock block = table->cellAt(0, column).firstCursorPosition().block();
+        return doc.documentLayout()->blockBoundingRect(block).x() + block.layout()->lineAt(0).x();
+    };
+    EXPECT_NEAR(textX(inner, 1) - textX(inner, 0), 100, 1.5);
+    EXPECT_NEAR(textX(outer, 1), 300, 1.5);
+    EXPECT_TRUE(doc.toPlainText().contains(QStringLiteral("after")));
+}
+
 QImage pictureImage(QTextDocument &doc, QTextImageFormat *format)
 {
     for (QTextBlock b = doc.begin(); b.isValid(); b = b.next())
