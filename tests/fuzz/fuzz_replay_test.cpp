@@ -149,6 +149,7 @@ const Expected kHostile[] = {
     { "richtext", "bomb-merged-cells.rtf", "" },
     { "richtext", "bomb-list-table.rtf", "" },
     { "richtext", "bomb-bin-pictures.rtf", "" },
+    { "richtext", "bomb-nested-tables.rtf", "" },
     { "richtext", "binary-with-nul.bin", "Failed to Load Stream" },
 };
 // clang-format on
