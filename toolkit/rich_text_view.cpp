@@ -506,6 +506,7 @@ public:
     }
 
 private:
+    QString noPicture();
     void picture(BlockWriter &out, std::size_t index);
     void table(BlockWriter &out, const formats::Table &table, bool &first);
     void formatCell(QTextTableCellFormat &format, const formats::TableCell &cell, const formats::TableRow &row) const;
@@ -521,6 +522,18 @@ private:
     }
     void rowStrut(QTextCursor &at, int heightTwips);
 };
+
+// An empty picture, for a place the box keeps empty.
+QString ContentWriter::noPicture()
+{
+    const QString name = QStringLiteral("orvento-picture:none");
+    if (!doc.resource(QTextDocument::ImageResource, QUrl(name)).isValid()) {
+        QImage none(1, 1, QImage::Format_ARGB32);
+        none.fill(Qt::transparent);
+        doc.addResource(QTextDocument::ImageResource, QUrl(name), none);
+    }
+    return name;
+}
 
 void ContentWriter::picture(BlockWriter &out, std::size_t index)
 {
@@ -540,13 +553,9 @@ void ContentWriter::picture(BlockWriter &out, std::size_t index)
         w = maxWidth;
     }
     // A picture the readers refused keeps its place, empty.
-    const QString name
-        = image ? QStringLiteral("orvento-picture:%1").arg(index) : QStringLiteral("orvento-picture:none");
-    if (!doc.resource(QTextDocument::ImageResource, QUrl(name)).isValid()) {
-        QImage none(1, 1, QImage::Format_ARGB32);
-        none.fill(Qt::transparent);
-        doc.addResource(QTextDocument::ImageResource, QUrl(name), image ? *image : none);
-    }
+    const QString name = image ? QStringLiteral("orvento-picture:%1").arg(index) : noPicture();
+    if (image && !doc.resource(QTextDocument::ImageResource, QUrl(name)).isValid())
+        doc.addResource(QTextDocument::ImageResource, QUrl(name), *image);
     QTextImageFormat format;
     format.setName(name);
     format.setWidth(w);
@@ -642,14 +651,8 @@ void ContentWriter::rowStrut(QTextCursor &at, int heightTwips)
     const qreal h = twipsToPixels(std::abs(heightTwips));
     if (h <= 0)
         return;
-    const QString name = QStringLiteral("orvento-picture:none");
-    if (!doc.resource(QTextDocument::ImageResource, QUrl(name)).isValid()) {
-        QImage none(1, 1, QImage::Format_ARGB32);
-        none.fill(Qt::transparent);
-        doc.addResource(QTextDocument::ImageResource, QUrl(name), none);
-    }
     QTextImageFormat strut;
-    strut.setName(name);
+    strut.setName(noPicture());
     strut.setWidth(0);
     strut.setHeight(h);
     strut.setVerticalAlignment(QTextCharFormat::AlignTop);

@@ -243,17 +243,24 @@ void ParagraphBuilder::endCell(const GroupState &group)
     // A table in the cell ends with it.
     nested_.close();
     nestedDefinition_ = false;
-    if (!table_.cellEmpty() && blank(paragraph_)) {
+    endCellOf(table_, group, 1);
+}
+
+// The paragraph before a cell's end, if any, ends in the cell of `table`,
+// at `depth`.
+void ParagraphBuilder::endCellOf(TableBuilder &table, const GroupState &group, std::uint8_t depth)
+{
+    if (!table.cellEmpty() && blank(paragraph_)) {
         paragraph_.runs.clear();
         continueRun_ = false;
     }
-    if (!paragraph_.runs.empty() || table_.cellEmpty()) {
+    if (!paragraph_.runs.empty() || table.cellEmpty()) {
         GroupState inCell = group;
         inCell.inTable = true;
-        inCell.tableDepth = 1;
+        inCell.tableDepth = depth;
         endParagraph(inCell);
     }
-    table_.endCell();
+    table.endCell();
 }
 
 void ParagraphBuilder::endRow(const GroupState &group)
@@ -270,17 +277,7 @@ void ParagraphBuilder::endNestedCell(const GroupState &group)
 {
     if (bodyPlace_)
         return endParagraph(group);
-    if (!nested_.cellEmpty() && blank(paragraph_)) {
-        paragraph_.runs.clear();
-        continueRun_ = false;
-    }
-    if (!paragraph_.runs.empty() || nested_.cellEmpty()) {
-        GroupState inCell = group;
-        inCell.inTable = true;
-        inCell.tableDepth = 2;
-        endParagraph(inCell);
-    }
-    nested_.endCell();
+    endCellOf(nested_, group, 2);
 }
 
 void ParagraphBuilder::endNestedRow(const GroupState &group)

@@ -109,6 +109,7 @@ private:
     bool toMarker(const GroupState &group) const { return group.listText && !markerDone_; }
     std::vector<TextRun> &target() { return inMarker_ ? paragraph_.marker : paragraph_.runs; }
     void finishMarker(const GroupState &group);
+    void endCellOf(TableBuilder &table, const GroupState &group, std::uint8_t depth);
     std::string numberText(const GroupState &group);
     int count(int list, int level, int start);
     std::string listNumberText(const ListDefinition &list, const GroupState &group);

@@ -548,6 +548,14 @@ TEST(RichTextView, TableColumnsStartAtTheirEdgesAndCellsWrapWithinThem)
     EXPECT_NEAR(cellTextX(narrow, 0, 1), 60, 1.5);
 }
 
+// The content laid out in a box 600 pixels wide, without margins.
+void render600(QTextDocument &doc, const formats::RichDocument &content)
+{
+    doc.setDocumentMargin(0);
+    doc.setTextWidth(600);
+    vcl::renderRichDocument(doc, content, boxFont(), kBoxColor);
+}
+
 QTextTable *firstTable(QTextDocument &doc)
 {
     for (QTextFrame *frame : doc.rootFrame()->childFrames())
@@ -574,9 +582,7 @@ TEST(RichTextView, MergedCellsSpanAndAlignWithinTheirRows)
         R"({\rtf1\trowd\trrh900\clvmgf\clvertalc\cellx1500\clvertalb\cellx6000\pard\intbl Moscow\cell July\cell\row)"
         R"(\trowd\clvmrg\cellx1500\cellx4500\cellx6000\pard\intbl\cell 1000\cell 2000\cell\row\pard after\par})");
     QTextDocument doc;
-    doc.setDocumentMargin(0);
-    doc.setTextWidth(600);
-    vcl::renderRichDocument(doc, content, boxFont(), kBoxColor);
+    render600(doc, content);
     QTextTable *table = firstTable(doc);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->rows(), 2);
@@ -606,9 +612,7 @@ TEST(RichTextView, ANestedTableStandsInItsCell)
         R"({\rtf1\trowd\cellx4500\cellx6000\pard\intbl outer\par\pard\intbl\itap2 p\nestcell q\nestcell{\*\nesttableprops\trowd\cellx1500\cellx3000\nestrow}{\nonesttables\par})"
         R"(\pard\intbl after\cell x\cell\row})");
     QTextDocument doc;
-    doc.setDocumentMargin(0);
-    doc.setTextWidth(600);
-    vcl::renderRichDocument(doc, content, boxFont(), kBoxColor);
+    render600(doc, content);
     QTextTable *outer = firstTable(doc);
     ASSERT_NE(outer, nullptr);
     ASSERT_EQ(outer->childFrames().size(), 1);
@@ -731,9 +735,7 @@ TEST(RichTextView, WritersMergedTableSpansAndKeepsItsRowHeights)
     const formats::RichDocument content
         = formats::loadDescription(rtftest::bytesOf(compatDocument("clean/lo-writer-merged.rtf")));
     QTextDocument doc;
-    doc.setDocumentMargin(0);
-    doc.setTextWidth(600);
-    vcl::renderRichDocument(doc, content, boxFont(), kBoxColor);
+    render600(doc, content);
     QTextTable *table = firstTable(doc);
     ASSERT_NE(table, nullptr);
     ASSERT_EQ(table->rows(), 3);
