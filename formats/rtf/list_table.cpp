@@ -48,6 +48,27 @@ void setStyle(ListLevel &level, int nfc)
     }
 }
 
+// A bullet written as a character of a symbol font (\u-3913, Symbol's
+// 0xB7, as Word writes it): the same bullet in Unicode, since the box
+// shows the level's text in the item's font.
+char32_t fromSymbolFont(char32_t c)
+{
+    if (c < 0xF020 || c > 0xF0FF)
+        return c;
+    switch (c - 0xF000) {
+    case 0xA7: // Wingdings' small square
+        return 0x25AA;
+    case 0xD8: // Wingdings' arrowhead
+        return 0x27A2;
+    case 0xFC: // Wingdings' tick
+        return 0x2713;
+    case 0x76: // Wingdings' diamond of four
+        return 0x2756;
+    default: // Symbol's bullet, 0xB7, and any other
+        return 0x2022;
+    }
+}
+
 } // namespace
 
 void ListTableDestination::word(GroupState &group, const WordInfo &info, std::optional<int> param)
@@ -119,7 +140,7 @@ void ListTableDestination::character(GroupState &group, char32_t c)
     if (c < kListLevels)
         pending_.text.push_back(static_cast<char>(c));
     else if (c >= 0x20)
-        vcl::appendUtf8(pending_.text, c);
+        vcl::appendUtf8(pending_.text, fromSymbolFont(c));
 }
 
 void ListTableDestination::end()

@@ -59,6 +59,10 @@ TEST(RtfLists, ItemsWithoutListTextAreNumberedFromTheListTable)
         { "a bullet and a level of text alone",
             R"({\listlevel\levelnfc23{\leveltext \'01\u8226 ?;}}{\listlevel\levelnfc255{\leveltext \'03\'01-x;}})",
             R"(\ls1 a\par\ls1\ilvl1 b)", { "\u2022", "-x" } },
+        // Word writes its bullets as characters of a symbol font.
+        { "a symbol font's bullets",
+            R"({\listlevel\levelnfc23{\leveltext \'01\u-3913 ?;}}{\listlevel\levelnfc23{\leveltext \'01\u-3929 ?;}})",
+            R"(\ls1 a\par\ls1\ilvl1 b)", { "\u2022", "\u25AA" } },
         { "a level past the ninth is the ninth", kDecimal, R"(\ls1\ilvl40 a)", { "" } },
         { "an override the table lacks", kDecimal, R"(\ls9 a)", { "" } },
         // An outline heading LibreOffice writes with an empty list text has
@@ -93,9 +97,12 @@ TEST(RtfLists, LibreOfficeListsNumberAlikeWithoutTheirListText)
         std::size_t numbered = 0;
         for (std::size_t i = 0; i < written.size(); ++i) {
             SCOPED_TRACE(i);
-            // The blank that ends \listtext's words is no part of the number.
-            const std::string number
-                = written[i].substr(std::min(written[i].find_first_not_of(' '), written[i].size()));
+            // The blank that ends \listtext's words is no part of the number,
+            // and a bullet written in the symbol font's own code (the .docx's)
+            // is made as Unicode's.
+            std::string number = written[i].substr(std::min(written[i].find_first_not_of(' '), written[i].size()));
+            if (number == "\uF0B7")
+                number = "\u2022";
             numbered += !number.empty();
             EXPECT_EQ(made[i], number);
         }
