@@ -875,7 +875,13 @@ TEST_F(CheckerTest, AuthorsDocumentsWarnOfTheirFaultsOnly)
     std::vector<std::string> all;
     for (const auto &[name, lines] : expected)
         all.push_back(name);
-    ASSERT_EQ(all.size(), 25u); // 11 clean, 14 faulty
+    // Every document of the corpus has its expected lines.
+    std::vector<std::string> onDisk;
+    for (const char *kind : { "clean", "faulty" })
+        for (const fs::directory_entry &entry : fs::directory_iterator(documents / kind))
+            onDisk.push_back(std::string(kind) + "/" + entry.path().filename().string());
+    std::sort(onDisk.begin(), onDisk.end());
+    ASSERT_EQ(all, onDisk);
     for (std::size_t first = 0; first < all.size(); first += places.size()) {
         const fs::path folder = freshCopy("documents");
         std::map<std::string, std::string> placed; // place -> document

@@ -132,7 +132,9 @@ TEST(Contrast, TextIsCheckedAgainstWhatItIsDrawnOn)
     cell.shading = 0xFFFFFF;
     cell.paragraphs.emplace_back();
     cell.paragraphs.back().runs = { run("в ячейке", std::nullopt), run("тёмный", 0x000000) };
-    shaded.tables.push_back({ { formats::TableRow { 0, 0, formats::Alignment::Left, { cell } } }, 0, { 1000 } });
+    formats::TableRow row;
+    row.cells = { cell };
+    shaded.tables.push_back({ { row }, 0, { 1000 } });
     formats::RichDocument bullet = documentOf({ run("пункт", std::nullopt) });
     bullet.paragraphs.back().marker = { run("\u2022\t", 0x000000) };
 
