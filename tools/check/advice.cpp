@@ -394,6 +394,24 @@ std::string missingFontAdvice(const MissingFont &font)
           "face), or install the font wherever the brochure runs.";
 }
 
+std::string crampedLinesAdvice(const CrampedLines &lines)
+{
+    char spacing[48];
+    if (lines.multiple)
+        std::snprintf(spacing, sizeof spacing, "%.2f lines", lines.spacingTwips / 240.0);
+    else
+        std::snprintf(spacing, sizeof spacing, "exactly %.1f pt", std::abs(lines.spacingTwips) / 20.0);
+    char size[16];
+    std::snprintf(size, sizeof size, "%.1f pt", lines.textTwips / 20.0);
+    const std::string where = "\"" + lines.words + "\""
+        + (lines.paragraphs > 1 ? ", and "
+                    + counted(static_cast<std::size_t>(lines.paragraphs - 1), "more paragraph", "more paragraphs")
+                                : "");
+    return std::string("The description's line spacing is ") + spacing + " (" + where + "), far under its " + size
+        + " text: the visitor sees the lines drawn over one another. Set the paragraphs' line spacing to single "
+          "(or at least the text's size) in the word processor.";
+}
+
 std::string refusedPicturesAdvice(const formats::RichDocument &doc)
 {
     if (doc.refusedPictures.empty())

@@ -79,6 +79,9 @@ std::string lowContrastAdvice(const LowContrast &text, const BoxLook &look);
 // A font the machine lacks, and the face shown instead.
 std::string missingFontAdvice(const MissingFont &font);
 
+// Lines drawn over one another for their line spacing.
+std::string crampedLinesAdvice(const CrampedLines &lines);
+
 // The pictures of `doc` the readers refused; empty when there are none.
 std::string refusedPicturesAdvice(const formats::RichDocument &doc);
 

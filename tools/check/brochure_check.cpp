@@ -359,6 +359,8 @@ void BrochureCheck::warnOfRichLook(
         report.findings.push_back(warning(lowContrastAdvice(text, look)));
     for (const MissingFont &font : missingFonts(doc, look))
         report.findings.push_back(warning(missingFontAdvice(font)));
+    if (const std::optional<CrampedLines> lines = crampedLines(doc, look))
+        report.findings.push_back(warning(crampedLinesAdvice(*lines)));
     // Decoded as the box decodes them: what fails to decode is refused too.
     formats::RichDocument decoded = doc;
     (void)vcl::decodeRichPictures(decoded);

@@ -37,7 +37,8 @@ bool hasVisibleText(const std::string &text)
 // visited once, however its paragraphs refer to it.
 class RunVisitor {
 public:
-    using Visit = std::function<void(const formats::TextRun &, std::optional<std::uint32_t> shading)>;
+    using Visit = std::function<void(
+        const formats::Paragraph &, const formats::TextRun &, std::optional<std::uint32_t> shading)>;
 
     RunVisitor(const formats::RichDocument &doc, Visit visit)
         : doc_(doc)
@@ -52,9 +53,9 @@ private:
     {
         for (const formats::Paragraph &p : list) {
             for (const formats::TextRun &r : p.marker)
-                text(r, shading);
+                text(p, r, shading);
             for (const formats::TextRun &r : p.runs)
-                text(r, shading);
+                text(p, r, shading);
             if (p.table && *p.table < doc_.tables.size() && visited_.insert(*p.table).second)
                 for (const formats::TableRow &row : doc_.tables[*p.table].rows)
                     for (const formats::TableCell &cell : row.cells)
@@ -62,10 +63,10 @@ private:
         }
     }
 
-    void text(const formats::TextRun &r, std::optional<std::uint32_t> shading)
+    void text(const formats::Paragraph &p, const formats::TextRun &r, std::optional<std::uint32_t> shading)
     {
         if (!r.picture && hasVisibleText(r.text))
-            visit_(r, shading);
+            visit_(p, r, shading);
     }
 
     const formats::RichDocument &doc_;
@@ -99,7 +100,7 @@ std::vector<LowContrast> lowContrastText(const formats::RichDocument &doc, const
 {
     std::vector<LowContrast> found;
     std::map<std::tuple<std::uint32_t, std::uint32_t, int>, std::size_t> byPair;
-    RunVisitor(doc, [&](const formats::TextRun &r, std::optional<std::uint32_t> shading) {
+    RunVisitor(doc, [&](const formats::Paragraph &, const formats::TextRun &r, std::optional<std::uint32_t> shading) {
         using Ground = LowContrast::Ground;
         const std::uint32_t text = r.format.color.value_or(look.text);
         const Ground ground = r.format.background ? Ground::Highlight : shading ? Ground::Cell : Ground::Box;
@@ -120,7 +121,7 @@ std::vector<MissingFont> missingFonts(const formats::RichDocument &doc, const Bo
 {
     std::vector<MissingFont> found;
     std::set<std::string> seen;
-    RunVisitor(doc, [&](const formats::TextRun &r, std::optional<std::uint32_t>) {
+    RunVisitor(doc, [&](const formats::Paragraph &, const formats::TextRun &r, std::optional<std::uint32_t>) {
         if (!r.format.fontFamily || !seen.insert(*r.format.fontFamily).second)
             return;
         QStringList names = candidateNames(r.format);
@@ -132,6 +133,31 @@ std::vector<MissingFont> missingFonts(const formats::RichDocument &doc, const Bo
         names.append(look.font.families().value(0, look.font.family()));
         font.setFamilies(names);
         found.push_back({ *r.format.fontFamily, QFontInfo(font).family().toStdString(), openingWords(r.text) });
+    }).run();
+    return found;
+}
+
+std::optional<CrampedLines> crampedLines(const formats::RichDocument &doc, const BoxLook &look)
+{
+    std::optional<CrampedLines> found;
+    const formats::Paragraph *last = nullptr;
+    // The box's own text is its font's pixel size at 96 dpi: 15 twips a pixel.
+    const int boxTwips = std::max(look.font.pixelSize(), 1) * 15;
+    RunVisitor(doc, [&](const formats::Paragraph &p, const formats::TextRun &r, std::optional<std::uint32_t>) {
+        if (&p == last || p.lineSpacingTwips == 0)
+            return;
+        const int textTwips = r.format.sizeHalfPoints ? *r.format.sizeHalfPoints * 10 : boxTwips;
+        // A line's height as a share of the text's: exact spacing against
+        // the text's size, a multiple against a single line.
+        const double share = p.lineSpacingMultiple ? p.lineSpacingTwips / 240.0
+            : p.lineSpacingTwips < 0               ? -p.lineSpacingTwips / static_cast<double>(textTwips)
+                                                   : 1.0;
+        if (share >= kMinLineShare)
+            return;
+        last = &p;
+        if (!found)
+            found = CrampedLines { p.lineSpacingTwips, p.lineSpacingMultiple, textTwips, openingWords(r.text), 0 };
+        ++found->paragraphs;
     }).run();
     return found;
 }

@@ -8,6 +8,7 @@
 
 #include <QFont>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,5 +48,18 @@ struct MissingFont {
     std::string words; // the first text in it
 };
 std::vector<MissingFont> missingFonts(const formats::RichDocument &doc, const BoxLook &look);
+
+// Paragraphs whose line spacing is set so far under their text's height
+// that the lines are drawn over one another (exactly a few twips, as some
+// converters write a spacing they misread): the first one and how many.
+inline constexpr double kMinLineShare = 0.6;
+struct CrampedLines {
+    int spacingTwips = 0; // \slN as written: below 0 exactly, above 0 at least or a multiple
+    bool multiple = false; // \slmult1: N/240 of a line
+    int textTwips = 0; // the height of the first run's text
+    std::string words; // its opening words, UTF-8
+    int paragraphs = 0;
+};
+std::optional<CrampedLines> crampedLines(const formats::RichDocument &doc, const BoxLook &look);
 
 } // namespace datacheck

@@ -1,8 +1,10 @@
 // The checks behind a description's warnings, on small fixtures: which
 // code page a plain text reads in, which text is lost against its ground,
-// what the box leaves out of rich text, which fonts the machine lacks.
+// what the box leaves out of rich text, which fonts the machine lacks,
+// which lines are drawn over one another.
 
 #include "formats/rich_text.h"
+#include "formats/rtf/rtf_reader.h"
 #include "rtl/text_codec.h"
 #include "tools/check/description_look.h"
 #include "tools/check/dropped_content.h"
@@ -264,6 +266,42 @@ TEST(MissingFonts, OnlyFamiliesNothingResolvesAreListed)
     EXPECT_EQ(found[0].words, "Вязь");
     EXPECT_FALSE(found[0].shownIn.empty());
     EXPECT_NE(found[0].shownIn, "Izhitsa");
+}
+
+// AbiWord has been seen to write a spacing of 0.6 cm as exactly 4 twips.
+TEST(CrampedLines, SpacingFarUnderTheTextIsFound)
+{
+    struct Case {
+        const char *name;
+        std::string rtf;
+        int paragraphs; // 0: none found
+        int textTwips;
+    };
+    const std::vector<Case> cases = {
+        { "exactly 4 twips", R"({\rtf1\sl-4\slmult0\fs24 Местная кухня\par Ещё\par})", 2, 240 },
+        { "exactly a little under the text", R"({\rtf1\sl-200\slmult0\fs24 Текст\par})", 0, 0 },
+        { "exactly more than the text", R"({\rtf1\sl-340\slmult0\fs24 Текст\par})", 0, 0 },
+        { "a tenth of a line", R"({\rtf1\sl24\slmult1 Текст\par})", 1, 165 },
+        { "at least a few twips", R"({\rtf1\sl4\slmult0 Текст\par})", 0, 0 },
+        { "the box's own size, exactly 3 pt", R"({\rtf1\sl-60\slmult0 Текст\par})", 1, 165 },
+        { "in a table's cell", R"({\rtf1\trowd\cellx2000\pard\intbl\sl-4\slmult0 Ячейка\cell\row})", 1, 165 },
+        { "single spacing", R"({\rtf1 Текст\par})", 0, 0 },
+    };
+    QFont font("Tahoma");
+    font.setPixelSize(11);
+    const datacheck::BoxLook look { 0x000080, 0x80FFFF, font };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto doc = formats::readRtf(bytesOf(c.rtf));
+        ASSERT_TRUE(doc.has_value());
+        const std::optional<datacheck::CrampedLines> found = datacheck::crampedLines(*doc, look);
+        ASSERT_EQ(found.has_value(), c.paragraphs > 0);
+        if (!found)
+            continue;
+        EXPECT_EQ(found->paragraphs, c.paragraphs);
+        EXPECT_EQ(found->textTwips, c.textTwips);
+        EXPECT_FALSE(found->words.empty());
+    }
 }
 
 } // namespace
