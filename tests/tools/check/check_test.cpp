@@ -823,6 +823,10 @@ TEST_F(CheckerTest, AuthorsDocumentsWarnOfTheirFaultsOnly)
             { "warning: Text in #000000 on the box's background (#000080) (\"Путеводитель для тех, кто едет впервые\", "
               "and * more places)"
                 + lowContrast } },
+        { "faulty/abiword-odt.rtf",
+            { "warning: The description's line spacing is exactly 0.2 pt (\"Местная кухня проста и сытна: щи,...\"), "
+              "far "
+              "under its 12.0 pt text: the visitor sees the lines drawn over one another. *" } },
         { "faulty/abiword-highlight.rtf",
             { "warning: Text in #e0ffff on its highlight (#ffff00) (\"Скидка для школьных групп — десять...\")"
                 + lowContrast } },

@@ -62,9 +62,7 @@ lo clean/lo-writer-merged.rtf sources/merged-table.fodt "$RTF"
 make clean/pandoc-markdown.rtf sources/towns.md pandoc \
     "pandoc -s -f markdown -t rtf --resource-path=sources -o clean/pandoc-markdown.rtf sources/towns.md"
 make clean/pandoc-docx.rtf sources/towns.docx pandoc "pandoc -s -f docx -t rtf -o clean/pandoc-docx.rtf sources/towns.docx"
-for from in odt html; do
-    make "clean/abiword-$from.rtf" "sources/towns.$from" AbiWord "abiword --to=rtf -o clean/abiword-$from.rtf sources/towns.$from"
-done
+make clean/abiword-html.rtf sources/towns.html AbiWord "abiword --to=rtf -o clean/abiword-html.rtf sources/towns.html"
 # No producer here writes these code pages: a small RTF by hand, its text
 # turned into the code page by iconv.
 make clean/hand-ansicpg866.rtf sources/codepage.body hand \
@@ -78,6 +76,9 @@ make clean/iconv-cp1251.txt sources/plain.txt iconv \
 # AbiWord reads the .docx's automatic text colour as black and writes it so:
 # the whole document, black on the box's navy.
 make faulty/abiword-docx.rtf sources/towns.docx AbiWord "abiword --to=rtf -o faulty/abiword-docx.rtf sources/towns.docx"
+# AbiWord writes the .odt's 0.6 cm line spacing of one paragraph as exactly
+# 4 twips (\sl-4): its lines are drawn over one another.
+make faulty/abiword-odt.rtf sources/towns.odt AbiWord "abiword --to=rtf -o faulty/abiword-odt.rtf sources/towns.odt"
 lo faulty/lo-link-navy.rtf sources/faulty-link.html "$RTF"
 lo faulty/lo-heading-blue.rtf sources/faulty-heading-blue.html "$RTF"
 lo faulty/lo-highlight.rtf sources/faulty-highlight.html "$RTF"
