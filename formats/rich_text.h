@@ -144,6 +144,8 @@ struct RefusedPicture {
 struct RichDocument {
     std::vector<Paragraph> paragraphs;
     int defaultTabTwips = 720; // \deftabN: half an inch unless the document says
+    // The size of text that names none; unset: the box's own (plain text).
+    std::optional<int> defaultSizeHalfPoints;
     std::vector<Table> tables;
     std::vector<Picture> pictures;
     std::vector<RefusedPicture> refusedPictures;

@@ -151,9 +151,10 @@ private:
 // they ask for are held to the caps of the header.
 class CharFormats {
 public:
-    CharFormats(const QFont &boxFont, const QColor &boxColor)
+    CharFormats(const QFont &boxFont, const QColor &boxColor, std::optional<int> defaultSizeHalfPoints)
         : boxFont_(boxFont)
         , boxColor_(boxColor)
+        , defaultSize_(defaultSizeHalfPoints)
     {
     }
 
@@ -199,6 +200,8 @@ private:
     // The run with the family and size it may have.
     formats::CharFormat capped(formats::CharFormat run)
     {
+        if (!run.sizeHalfPoints)
+            run.sizeHalfPoints = defaultSize_;
         if (run.fontFamily && !admit(families_, *run.fontFamily, kMaxFontFamilies))
             run.fontFamily.reset();
         if (!run.fontFamily)
@@ -283,6 +286,7 @@ private:
 
     QFont boxFont_;
     QColor boxColor_;
+    std::optional<int> defaultSize_; // the document's, for runs that name none
     std::map<formats::CharFormat, const QTextCharFormat *, Less> asked_;
     std::map<formats::CharFormat, QTextCharFormat, Less> made_;
     std::set<std::string> families_;
@@ -766,7 +770,7 @@ void renderRichDocument(QTextDocument &doc, const formats::RichDocument &content
     option.setTabStopDistance(twipsToPixels(content.defaultTabTwips));
     doc.setDefaultTextOption(option);
 
-    CharFormats formats(boxFont, boxColor);
+    CharFormats formats(boxFont, boxColor, content.defaultSizeHalfPoints);
     BlockFormats blocks;
     if (width <= 0)
         width = doc.textWidth() - 2 * doc.documentMargin();

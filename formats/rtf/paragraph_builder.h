@@ -24,6 +24,8 @@ public:
         : tables_(tables)
         , budget_(budget)
     {
+        // Rich text names no size where it keeps the default, 12 pt.
+        doc_.defaultSizeHalfPoints = 24;
     }
 
     // The group's format may have changed: the next text compares it.

@@ -179,6 +179,29 @@ TEST(RichTextView, PlainTextShowsInTheBoxFont)
     }
 }
 
+// Rich text that names no size (as pandoc writes it), or goes back to the
+// default with \plain, is at rich text's own 12 pt, not the box's size;
+// its colour stays the box's.
+TEST(RichTextView, RichTextWithoutASizeShowsAtTwelvePoints)
+{
+    const auto content = formats::loadDescription(
+        rtftest::bytesOf(R"({\rtf1{\fonttbl{\f0 Arial;}}\f0 body\par\par{\fs32 big}\plain after\par})"));
+    QTextDocument doc;
+    vcl::renderRichDocument(doc, content, boxFont(), kBoxColor);
+    ASSERT_EQ(doc.toPlainText(), QStringLiteral("body\n\nbigafter"));
+    const QTextBlock empty = doc.begin().next();
+    EXPECT_EQ(empty.charFormat().intProperty(QTextFormat::FontPixelSize), 16);
+    std::vector<std::pair<QString, int>> sizes;
+    for (const QTextBlock &block : { doc.begin(), empty.next() })
+        for (const QTextFragment &fragment : fragmentsOf(block)) {
+            sizes.emplace_back(fragment.text(), fragment.charFormat().intProperty(QTextFormat::FontPixelSize));
+            EXPECT_EQ(fragment.charFormat().foreground().color(), kBoxColor);
+        }
+    const std::vector<std::pair<QString, int>> expected
+        = { { QStringLiteral("body"), 16 }, { QStringLiteral("big"), 21 }, { QStringLiteral("after"), 16 } };
+    EXPECT_EQ(sizes, expected);
+}
+
 // Each run asks for a family and a size of its own: past the caps the runs
 // take the box's family or size.
 TEST(RichTextView, FontFamiliesAndSizesAreCapped)
