@@ -21,6 +21,7 @@ set(orvento_formats_sources
     rtf/numbering.cpp
     rtf/list_table.cpp
     rtf/paragraph_builder.cpp
+    rtf/symbol_fonts.cpp
     rtf/table_builder.cpp
     rtf/picture_destination.cpp
     plain_text_reader.cpp

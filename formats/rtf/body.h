@@ -23,7 +23,7 @@ public:
     void word(GroupState &group, const WordInfo &info, std::optional<int> param) override;
     std::optional<char32_t> decode(const GroupState &group, std::uint8_t byte) override
     {
-        return byte < 0x80 ? char32_t(byte) : builder_.codePage(group).toUnicode(byte);
+        return builder_.decode(group, byte);
     }
     void character(GroupState &group, char32_t c) override { builder_.character(group, c); }
 

@@ -13,6 +13,12 @@ void ParagraphBuilder::plainText(const GroupState &group, std::string_view text)
         budget_.failed = true;
         return;
     }
+    refreshFormat(group);
+    if (symbolFont_ != SymbolFont::None) {
+        for (const char c : text)
+            character(group, static_cast<unsigned char>(c));
+        return;
+    }
     runText(group).append(text);
     budget_.charge(text.size());
 }
@@ -45,6 +51,7 @@ void ParagraphBuilder::takeFormat(const GroupState &group)
     f.caps = group.caps;
     f.smallCaps = group.smallCaps;
     codePage_ = tables_.codePage;
+    symbolFont_ = SymbolFont::None;
     const std::optional<int> fontIndex = group.font ? group.font : tables_.defaultFont;
     if (fontIndex) {
         if (const auto font = tables_.fonts.find(*fontIndex); font != tables_.fonts.end()) {
@@ -54,6 +61,7 @@ void ParagraphBuilder::takeFormat(const GroupState &group)
                 f.fontAlternate = font->second.alternate;
             if (font->second.codePage)
                 codePage_ = font->second.codePage;
+            symbolFont_ = symbolFontNamed(font->second.name);
         }
     }
     continueRun_ = continueRun_ && target().back().format == f;

@@ -7,6 +7,7 @@
 #include "formats/rich_text.h"
 #include "formats/rtf/list_table.h"
 #include "formats/rtf/reader_state.h"
+#include "formats/rtf/symbol_fonts.h"
 #include "formats/rtf/table_builder.h"
 
 #include <map>
@@ -30,11 +31,12 @@ public:
 
     // The group's format may have changed: the next text compares it.
     void formatChanged() { formatDirty_ = true; }
-    // The code page the body's bytes decode through in the group's font.
-    const vcl::CodePage &codePage(const GroupState &group)
+    // A byte of text in the group's font: a symbol font's code as it is,
+    // others through the font's code page.
+    char32_t decode(const GroupState &group, std::uint8_t byte)
     {
         refreshFormat(group);
-        return *codePage_;
+        return byte < 0x80 || symbolFont_ != SymbolFont::None ? char32_t(byte) : codePage_->toUnicode(byte);
     }
 
     // One character of text; control characters other than tab and line
@@ -43,6 +45,9 @@ public:
     {
         if (c < 0x20 && c != '\t' && c != '\n')
             return;
+        refreshFormat(group);
+        if (symbolFont_ != SymbolFont::None || (c >= 0xF020 && c <= 0xF0FF))
+            c = symbolCharacter(symbolFont_, c);
         // A list text's tab parts the number from the item's text.
         if (c == '\t' && toMarker(group)) {
             markerDone_ = true;
@@ -128,6 +133,7 @@ private:
     Paragraph paragraph_;
     CharFormat format_;
     const vcl::CodePage *codePage_ = &vcl::CodePage::windows1252();
+    SymbolFont symbolFont_ = SymbolFont::None; // the font of format_
     std::size_t runs_ = 0;
     bool formatDirty_ = true;
     bool continueRun_ = false;
