@@ -83,6 +83,7 @@ const std::unordered_map<std::string_view, WordInfo> &words()
             { "pnucrm", { Word::NumberUpperRoman } },
             { "pnlcrm", { Word::NumberLowerRoman } },
             { "pnstart", { Word::NumberStart } },
+            { "pnprev", { Word::NumberPrevious } },
             { "pntxtb", { Word::NumberTextBefore } },
             { "pntxta", { Word::NumberTextAfter } },
             { "listtable", { Word::ListTable } },

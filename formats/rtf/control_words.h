@@ -67,6 +67,7 @@ enum class Word {
     NumberUpperRoman,
     NumberLowerRoman,
     NumberStart,
+    NumberPrevious,
     NumberTextBefore,
     NumberTextAfter,
     // The list table (list_table.h)

@@ -48,6 +48,9 @@ void NumberingDestination::word(GroupState &group, const WordInfo &info, std::op
     case Word::NumberStart:
         n.start = std::clamp(param.value_or(1), 0, 32767);
         break;
+    case Word::NumberPrevious:
+        n.previous = param.value_or(1) != 0;
+        break;
     case Word::NumberTextBefore:
         group.numberText = NumberText::Before;
         break;

@@ -126,14 +126,31 @@ int ParagraphBuilder::count(int list, int level, int start)
     return slot->second;
 }
 
-// An old-style list's item's number.
+// An old-style list's item's number. With \pnprev the outer level's
+// number comes first ("2.1."), and the count starts again under each
+// outer item.
 std::string ParagraphBuilder::numberText(const GroupState &group)
 {
     const Numbering &n = numbering_;
-    if (n.style == Numbering::Style::Bullet)
+    // How deep the item is nested: its \ilvl, or its \pnlvl where it has
+    // none (AbiWord writes \pnlvl9 for every nested level).
+    const auto depth
+        = static_cast<std::size_t>(std::max(group.listLevel, n.level > 0 && n.level < 9 ? n.level - 1 : 0));
+    for (std::size_t deeper = depth + 1; deeper < levelTexts_.size(); ++deeper)
+        levelTexts_[deeper].clear();
+    std::string &shown = levelTexts_[depth];
+    if (n.style == Numbering::Style::Bullet) {
+        shown.clear();
         return n.before + n.after;
-    const int number = count(group.list, n.level > 0 ? n.level : group.listLevel, n.start);
-    return n.before + numberInStyle(number, n.style) + n.after;
+    }
+    std::string outer = n.previous && depth > 0 ? levelTexts_[depth - 1] : std::string {};
+    const int level = n.level > 0 ? n.level : group.listLevel;
+    if (n.previous && outer != outerTexts_[depth])
+        counters_.erase({ group.list, level });
+    outerTexts_[depth] = outer;
+    const int number = count(group.list, level, n.start);
+    shown = std::move(outer) + numberInStyle(number, n.style) + n.after;
+    return n.before + shown;
 }
 
 // The number of an item of a list of the list table: its level's text,

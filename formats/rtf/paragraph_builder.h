@@ -10,6 +10,7 @@
 #include "formats/rtf/symbol_fonts.h"
 #include "formats/rtf/table_builder.h"
 
+#include <array>
 #include <map>
 #include <optional>
 #include <string>
@@ -157,6 +158,10 @@ private:
     std::optional<BodyPlace> bodyPlace_; // set while a note is read
     int marks_ = 0; // the body's \chftn so far
     int note_ = 0; // the number of the note being read
+    // Each nesting depth's last number as shown, and the outer number it
+    // was counted under, for \pnprev.
+    std::array<std::string, 9> levelTexts_;
+    std::array<std::string, 9> outerTexts_;
 };
 
 } // namespace formats::rtf

@@ -125,6 +125,7 @@ struct Numbering {
     Style style = Style::Decimal;
     int level = 0; // \pnlvlN; 0 for the body level
     int start = 1;
+    bool previous = false; // \pnprev: the outer level's number comes first, as in "2.1."
     std::string before, after; // \pntxtb, \pntxta
 };
 

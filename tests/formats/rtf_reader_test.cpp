@@ -303,6 +303,21 @@ TEST(RtfReader, ListTextIsTheItemsMarker)
             R"({\li1080\fi-431{\*\pn\pnlvlbody\pnucrm\pnstart1{\pntxtb (}{\pntxta )}}\ls3\ilvl1 e\par}})",
             { { { "1.", {} } }, { { "2.", {} } }, { { "a)", {} } }, { { "3.", {} } }, { { "(I)", {} } } },
             "1.\ta\n2.\tb\na)\tc\n3.\td\n(I)\te" },
+        { "AbiWord's nested numbers carry the outer number and start again under each",
+            R"({\rtf1 {\li720{\*\pn\pnlvlbody\pndec{\pntxta .}}\ls3 a\par})"
+            R"({\li1440{\*\pn\pnprev\pnlvl9\pndec{\pntxta .}}\ls4\ilvl1 b\par})"
+            R"({\li1440{\*\pn\pnprev\pnlvl9\pndec{\pntxta .}}\ls4\ilvl1 c\par})"
+            R"({\li720{\*\pn\pnlvlbody\pndec{\pntxta .}}\ls3 d\par})"
+            R"({\li1440{\*\pn\pnprev\pnlvl9\pndec{\pntxta .}}\ls4\ilvl1 e\par})"
+            R"({\li2160{\*\pn\pnprev\pnlvl9\pnlcltr{\pntxtb (}{\pntxta )}}\ls5\ilvl2 f\par})"
+            R"({\li1440{\*\pn\pnlvl9\pndec{\pntxta .}}\ls4\ilvl1 g\par}})",
+            { { { "1.", {} } }, { { "1.1.", {} } }, { { "1.2.", {} } }, { { "2.", {} } }, { { "2.1.", {} } },
+                { { "(2.1.a)", {} } }, { { "2.", {} } } },
+            "1.\ta\n1.1.\tb\n1.2.\tc\n2.\td\n2.1.\te\n(2.1.a)\tf\n2.\tg" },
+        { "Word's outline levels with the outer number",
+            R"({\rtf1 {\*\pn\pnlvl1\pndec{\pntxta .}}\ls1 a\par{\*\pn\pnlvl2\pnprev\pndec{\pntxta .}}\ls1 b\par)"
+            R"({\*\pn\pnlvl3\pnprev\pndec}\ls1 c\par})",
+            { { { "1.", {} } }, { { "1.1.", {} } }, { { "1.1.1", {} } } }, "1.\ta\n1.1.\tb\n1.1.1\tc" },
         { "AbiWord's list text that holds the item's text after its tab",
             R"({\rtf1 {\listtext\pard\fi-360\li1440{\fs24\tab item}{\par}}})", { {} }, "item" },
         { "a list text too long for a number is the item's text",
