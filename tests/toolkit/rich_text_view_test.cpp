@@ -829,3 +829,37 @@ TEST(RichTextPictures, EachFormatDecodesThroughItsReader)
 }
 
 } // namespace
+
+namespace {
+
+// The list texts of a document's paragraphs, in order.
+std::vector<std::string> markersOf(const formats::RichDocument &content)
+{
+    std::vector<std::string> markers;
+    for (const formats::Paragraph &p : content.paragraphs) {
+        std::string text;
+        for (const formats::TextRun &run : p.marker)
+            text += run.text;
+        if (!text.empty())
+            markers.push_back(text);
+    }
+    return markers;
+}
+
+TEST(AuthorsDocuments, ListsShowTheirBulletsAndNestedNumbers)
+{
+    // Word's Symbol bullet, saved again from .docx.
+    const auto docx = formats::loadDescription(rtftest::bytesOf(compatDocument("clean/lo-writer-docx.rtf")));
+    const std::vector<std::string> bullets = markersOf(docx);
+    EXPECT_NE(std::ranges::find(bullets, "\u2022"), bullets.end());
+    for (const std::string &marker : bullets)
+        EXPECT_EQ(marker.find("\uF0B7"), std::string::npos) << marker;
+
+    // AbiWord's nested numbers under item 2.
+    const auto abiword = formats::loadDescription(rtftest::bytesOf(compatDocument("clean/abiword-html.rtf")));
+    const std::vector<std::string> numbers = markersOf(abiword);
+    const std::vector<std::string> nested = { "2.", "2.1.", "2.2.", "3." };
+    EXPECT_NE(std::ranges::search(numbers, nested).begin(), numbers.end()) << testing::PrintToString(numbers);
+}
+
+} // namespace
