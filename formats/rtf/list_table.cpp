@@ -1,6 +1,7 @@
 #include "formats/rtf/list_table.h"
 
 #include "formats/rtf/rtf_parser.h"
+#include "formats/rtf/symbol_fonts.h"
 
 #include <algorithm>
 #include <utility>
@@ -50,23 +51,15 @@ void setStyle(ListLevel &level, int nfc)
 
 // A bullet written as a character of a symbol font (\u-3913, Symbol's
 // 0xB7, as Word writes it): the same bullet in Unicode, since the box
-// shows the level's text in the item's font.
+// shows the level's text in the item's font. The level's own font is not
+// kept, so a code is Wingdings' where Wingdings pictures something there,
+// and Symbol's bullet otherwise.
 char32_t fromSymbolFont(char32_t c)
 {
     if (c < 0xF020 || c > 0xF0FF)
         return c;
-    switch (c - 0xF000) {
-    case 0xA7: // Wingdings' small square
-        return 0x25AA;
-    case 0xD8: // Wingdings' arrowhead
-        return 0x27A2;
-    case 0xFC: // Wingdings' tick
-        return 0x2713;
-    case 0x76: // Wingdings' diamond of four
-        return 0x2756;
-    default: // Symbol's bullet, 0xB7, and any other
-        return 0x2022;
-    }
+    const char32_t wingding = symbolCharacter(SymbolFont::Wingdings, c);
+    return wingding != c ? wingding : 0x2022;
 }
 
 } // namespace
