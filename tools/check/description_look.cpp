@@ -146,7 +146,8 @@ std::optional<CrampedLines> crampedLines(const formats::RichDocument &doc, const
     RunVisitor(doc, [&](const formats::Paragraph &p, const formats::TextRun &r, std::optional<std::uint32_t>) {
         if (&p == last || p.lineSpacingTwips == 0)
             return;
-        const int textTwips = r.format.sizeHalfPoints ? *r.format.sizeHalfPoints * 10 : boxTwips;
+        const std::optional<int> size = r.format.sizeHalfPoints ? r.format.sizeHalfPoints : doc.defaultSizeHalfPoints;
+        const int textTwips = size ? *size * 10 : boxTwips;
         // A line's height as a share of the text's: exact spacing against
         // the text's size, a multiple against a single line.
         const double share = p.lineSpacingMultiple ? p.lineSpacingTwips / 240.0

@@ -281,10 +281,10 @@ TEST(CrampedLines, SpacingFarUnderTheTextIsFound)
         { "exactly 4 twips", R"({\rtf1\sl-4\slmult0\fs24 Местная кухня\par Ещё\par})", 2, 240 },
         { "exactly a little under the text", R"({\rtf1\sl-200\slmult0\fs24 Текст\par})", 0, 0 },
         { "exactly more than the text", R"({\rtf1\sl-340\slmult0\fs24 Текст\par})", 0, 0 },
-        { "a tenth of a line", R"({\rtf1\sl24\slmult1 Текст\par})", 1, 165 },
+        { "a tenth of a line", R"({\rtf1\sl24\slmult1 Текст\par})", 1, 240 },
         { "at least a few twips", R"({\rtf1\sl4\slmult0 Текст\par})", 0, 0 },
-        { "the box's own size, exactly 3 pt", R"({\rtf1\sl-60\slmult0 Текст\par})", 1, 165 },
-        { "in a table's cell", R"({\rtf1\trowd\cellx2000\pard\intbl\sl-4\slmult0 Ячейка\cell\row})", 1, 165 },
+        { "rich text's own 12 pt, exactly 3 pt", R"({\rtf1\sl-60\slmult0 Текст\par})", 1, 240 },
+        { "in a table's cell", R"({\rtf1\trowd\cellx2000\pard\intbl\sl-4\slmult0 Ячейка\cell\row})", 1, 240 },
         { "single spacing", R"({\rtf1 Текст\par})", 0, 0 },
     };
     QFont font("Tahoma");
