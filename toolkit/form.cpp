@@ -87,7 +87,9 @@ void TForm::applyWindowFlags()
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (closeBox_)
         flags |= Qt::WindowCloseButtonHint;
-    if (windowFlags() == flags)
+    // Qt adds the system-menu hint to a close box; any other change makes
+    // it create the native window anew, which forgets how it was placed.
+    if ((windowFlags() & ~Qt::WindowSystemMenuHint) == flags)
         return;
     const bool wasVisible = isVisible();
     setWindowFlags(flags);
