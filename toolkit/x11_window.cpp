@@ -8,6 +8,7 @@
 #include <QString>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -49,6 +50,11 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name)
             "_NET_SUPPORTING_WM_CHECK",
             "_NET_WM_ICON_NAME",
             "_NET_WM_NAME",
+            "_NET_WM_STATE",
+            "_NET_WM_STATE_SKIP_PAGER",
+            "_NET_WM_STATE_SKIP_TASKBAR",
+            "_NET_WM_USER_TIME",
+            "_NET_WM_WINDOW_TYPE",
         };
         xcb_intern_atom_cookie_t cookies[std::size(names)];
         for (std::size_t i = 0; i < std::size(names); ++i)
@@ -118,10 +124,12 @@ std::optional<QMargins> readFrameExtents(xcb_connection_t *c, xcb_window_t windo
 }
 
 // What is known of the running window manager: whether it answers a
-// request for a window's frame, and the frames it gave.
+// request for a window's frame, whether it frames a stand-in window, and
+// the frames it gave.
 struct ManagerKnowledge {
     xcb_window_t manager = XCB_WINDOW_NONE;
     bool answers = false;
+    bool framesStandIns = false;
     QHash<xcb_window_t, QMargins> frames;
     QHash<int, QMargins> framesOfKind; // by Qt::WindowType
 };
@@ -132,52 +140,44 @@ ManagerKnowledge &knowledge()
     return known;
 }
 
-// The frame a live window manager would put round the unmapped `window`,
-// asked of it with _NET_REQUEST_FRAME_EXTENTS. Its answer is the property
-// it sets on the window; the change is waited for on a connection of our
-// own (Qt's reads its events on a thread of its own), at most a tenth of a
-// second. A window manager that once let that time pass is not asked again;
-// a frame it gave is remembered for the window.
-std::optional<QMargins> askFrameExtents(xcb_connection_t *c, xcb_window_t window)
+// What is known, for the window manager that runs now: a new one (or none)
+// is asked about afresh.
+ManagerKnowledge &knowledgeOfManager(xcb_connection_t *c)
 {
     ManagerKnowledge &known = knowledge();
     const xcb_window_t manager = liveManager(c);
     if (manager != known.manager) {
         known = ManagerKnowledge();
         known.manager = manager;
-        known.answers = manager != XCB_WINDOW_NONE && managerSupports(c, "_NET_REQUEST_FRAME_EXTENTS");
+        const bool live = manager != XCB_WINDOW_NONE;
+        known.answers = live && managerSupports(c, "_NET_REQUEST_FRAME_EXTENTS");
+        known.framesStandIns = live && !known.answers;
     }
-    if (auto frame = known.frames.constFind(window); frame != known.frames.constEnd())
-        return *frame;
-    if (!known.answers)
-        return std::nullopt;
+    return known;
+}
 
+// A connection of our own for waiting on the window manager's answers (Qt's
+// reads its events on a thread of its own); none when it cannot be made.
+xcb_connection_t *ownConnection()
+{
     static xcb_connection_t *own = nullptr;
     if (!own) {
         own = xcb_connect(nullptr, nullptr);
         if (xcb_connection_has_error(own)) {
             xcb_disconnect(own);
             own = nullptr;
-            known.answers = false;
-            return std::nullopt;
         }
     }
-    const xcb_atom_t property = atom(c, "_NET_FRAME_EXTENTS");
-    const uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
-    xcb_change_window_attributes(own, window, XCB_CW_EVENT_MASK, &propertyChanges);
-    // Sent after the selection, on the same connection: the answer cannot
-    // come before we listen for it.
-    xcb_client_message_event_t request {};
-    request.response_type = XCB_CLIENT_MESSAGE;
-    request.format = 32;
-    request.window = window;
-    request.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    xcb_send_event(own, 0, rootOf(own), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
-        reinterpret_cast<const char *>(&request));
-    xcb_flush(own);
+    return own;
+}
 
+// Waits on `own`, which selected property changes on `window`, until the
+// window manager sets the window's frame extents, at most `limit`.
+std::optional<QMargins> waitForFrameExtents(xcb_connection_t *own, xcb_window_t window, std::chrono::milliseconds limit)
+{
+    const xcb_atom_t property = atom(own, "_NET_FRAME_EXTENTS");
     std::optional<QMargins> extents;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(100);
+    const auto deadline = std::chrono::steady_clock::now() + limit;
     while (!extents && !xcb_connection_has_error(own)) {
         std::unique_ptr<xcb_generic_event_t, FreeReply> event(xcb_poll_for_event(own));
         if (!event) {
@@ -195,6 +195,40 @@ std::optional<QMargins> askFrameExtents(xcb_connection_t *c, xcb_window_t window
         if (change->window == window && change->atom == property && change->state == XCB_PROPERTY_NEW_VALUE)
             extents = readFrameExtents(own, window);
     }
+    return extents;
+}
+
+// The frame a live window manager would put round the unmapped `window`,
+// asked of it with _NET_REQUEST_FRAME_EXTENTS. Its answer is the property
+// it sets on the window, waited for at most a quarter of a second. A window
+// manager that once let that time pass is not asked again; a frame it gave
+// is remembered for the window.
+std::optional<QMargins> askFrameExtents(xcb_connection_t *c, xcb_window_t window)
+{
+    ManagerKnowledge &known = knowledgeOfManager(c);
+    if (auto frame = known.frames.constFind(window); frame != known.frames.constEnd())
+        return *frame;
+    if (!known.answers)
+        return std::nullopt;
+    xcb_connection_t *own = ownConnection();
+    if (!own) {
+        known.answers = false;
+        return std::nullopt;
+    }
+    const uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_change_window_attributes(own, window, XCB_CW_EVENT_MASK, &propertyChanges);
+    // Sent after the selection, on the same connection: the answer cannot
+    // come before we listen for it.
+    xcb_client_message_event_t request {};
+    request.response_type = XCB_CLIENT_MESSAGE;
+    request.format = 32;
+    request.window = window;
+    request.type = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+    xcb_send_event(own, 0, rootOf(own), XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+        reinterpret_cast<const char *>(&request));
+    xcb_flush(own);
+
+    const std::optional<QMargins> extents = waitForFrameExtents(own, window, std::chrono::milliseconds(250));
     const uint32_t nothing = 0;
     xcb_change_window_attributes(own, window, XCB_CW_EVENT_MASK, &nothing);
     xcb_flush(own);
@@ -202,6 +236,72 @@ std::optional<QMargins> askFrameExtents(xcb_connection_t *c, xcb_window_t window
         known.frames.insert(window, *extents);
     else
         known.answers = false;
+    return extents;
+}
+
+// Copies property `name` of `from` (on Qt's connection) to `to` (on ours).
+void copyProperty(xcb_connection_t *c, xcb_window_t from, xcb_connection_t *own, xcb_window_t to, xcb_atom_t name)
+{
+    ReplyPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, from, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 1024), nullptr));
+    if (!reply || reply->type == XCB_ATOM_NONE || reply->format == 0)
+        return;
+    const int length = xcb_get_property_value_length(reply.get());
+    xcb_change_property(own, XCB_PROP_MODE_REPLACE, to, name, reply->type, reply->format,
+        uint32_t(length / (reply->format / 8)), xcb_get_property_value(reply.get()));
+}
+
+// The frame a window manager that cannot be asked puts round windows like
+// the unmapped `window`, learnt from a stand-in: a window of the same size
+// with the same type, class, owner, caption and title-bar hints, mapped
+// minimised and left out of taskbars and pagers, so that it is framed but
+// never drawn. It is destroyed once the window manager has set its frame
+// extents, or after half a second; a window manager that lets that time
+// pass is not tried again.
+std::optional<QMargins> frameOfStandIn(xcb_connection_t *c, QWidget *window)
+{
+    ManagerKnowledge &known = knowledgeOfManager(c);
+    if (!known.framesStandIns)
+        return std::nullopt;
+    xcb_connection_t *own = ownConnection();
+    if (!own) {
+        known.framesStandIns = false;
+        return std::nullopt;
+    }
+    const auto real = xcb_window_t(window->winId());
+    const xcb_window_t standIn = xcb_generate_id(own);
+    const qreal ratio = window->windowHandle() ? window->windowHandle()->devicePixelRatio() : 1.0;
+    const uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(own, XCB_COPY_FROM_PARENT, standIn, rootOf(own), 0, 0,
+        uint16_t(std::max(1, qRound(window->width() * ratio))), uint16_t(std::max(1, qRound(window->height() * ratio))),
+        0, XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK, &propertyChanges);
+    for (const char *name : { "_NET_WM_WINDOW_TYPE", "_MOTIF_WM_HINTS", "_NET_WM_NAME" })
+        copyProperty(c, real, own, standIn, atom(c, name));
+    for (const xcb_atom_t name : { XCB_ATOM_WM_CLASS, XCB_ATOM_WM_NAME, XCB_ATOM_WM_NORMAL_HINTS })
+        copyProperty(c, real, own, standIn, name);
+    // Qt names the owner only when it maps the window.
+    if (const QWindow *owner = window->windowHandle() ? window->windowHandle()->transientParent() : nullptr) {
+        const auto ownerId = xcb_window_t(owner->winId());
+        xcb_change_property(
+            own, XCB_PROP_MODE_REPLACE, standIn, XCB_ATOM_WM_TRANSIENT_FOR, XCB_ATOM_WINDOW, 32, 1, &ownerId);
+    }
+    // WM_HINTS: flags (the state), input, initial state (iconic).
+    constexpr uint32_t StateHint = 2, IconicState = 3;
+    const uint32_t hints[9] = { StateHint, 0, IconicState, 0, 0, 0, 0, 0, 0 };
+    xcb_change_property(own, XCB_PROP_MODE_REPLACE, standIn, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS, 32, 9, hints);
+    const xcb_atom_t states[2] = { atom(c, "_NET_WM_STATE_SKIP_TASKBAR"), atom(c, "_NET_WM_STATE_SKIP_PAGER") };
+    xcb_change_property(own, XCB_PROP_MODE_REPLACE, standIn, atom(c, "_NET_WM_STATE"), XCB_ATOM_ATOM, 32, 2, states);
+    const uint32_t neverActivated = 0;
+    xcb_change_property(
+        own, XCB_PROP_MODE_REPLACE, standIn, atom(c, "_NET_WM_USER_TIME"), XCB_ATOM_CARDINAL, 32, 1, &neverActivated);
+    xcb_map_window(own, standIn);
+    xcb_flush(own);
+
+    const std::optional<QMargins> extents = waitForFrameExtents(own, standIn, std::chrono::milliseconds(500));
+    xcb_destroy_window(own, standIn);
+    xcb_flush(own);
+    if (!extents)
+        known.framesStandIns = false;
     return extents;
 }
 
@@ -268,9 +368,12 @@ std::optional<QMargins> frameExtents(QWidget *window)
     } else {
         extents = askFrameExtents(c, id);
     }
-    if (auto learnt = knowledge().framesOfKind.constFind(kind);
-        !extents && learnt != knowledge().framesOfKind.constEnd())
-        extents = *learnt;
+    if (!extents) {
+        if (auto learnt = knowledge().framesOfKind.constFind(kind); learnt != knowledge().framesOfKind.constEnd())
+            extents = *learnt;
+        else if ((extents = frameOfStandIn(c, window)))
+            knowledge().framesOfKind.insert(kind, *extents);
+    }
     if (!extents)
         return std::nullopt;
     // The window manager counts device pixels; our geometry is in Qt's.

@@ -30,9 +30,12 @@ void setNames(QWidget *window, const QString &caption, const QString &iconName);
 // The frame the window manager puts around the window, in the window's own
 // pixels; asked of the window manager when the window has none yet, and
 // remembered. Nothing when no X11 window manager runs, or when the one that
-// runs does not answer within a tenth of a second (it is not asked again).
+// runs does not answer within a quarter of a second (it is not asked again).
 // When the window manager does not answer, the frame it put round an
-// earlier window of the same kind (main, owned or tool window) is taken.
+// earlier window of the same kind (main, owned or tool window) is taken;
+// one that cannot be asked at all frames, before the first window of each
+// kind is shown, a minimised stand-in that is never drawn (once, within
+// half a second).
 std::optional<QMargins> frameExtents(QWidget *window);
 
 // The window with the frame the window manager puts round it; the window

@@ -1,13 +1,15 @@
 // What the windows ask of the window manager, on a real X server with no
 // window manager (x11_window_test.sh gives the test an Xvfb display of its
 // own): the test plays the window manager's part on the root window, one
-// that answers, one that never does, and one that ended and left its
-// properties behind.
+// that answers, one that never does, one that cannot be asked (it frames a
+// stand-in, or never does), and one that ended and left its properties
+// behind.
 
 #include "toolkit/x11_window.h"
 
 #include <QGuiApplication>
 #include <QWidget>
+#include <QWindow>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -35,6 +37,11 @@ struct FakeManager : testing::Test {
         xcb_generic_error_t *error
             = xcb_request_check(c, xcb_change_window_attributes_checked(c, root, XCB_CW_EVENT_MASK, &mask));
         ASSERT_EQ(error, nullptr) << "another window manager runs on this display";
+        // Asked while none runs, the toolkit forgets the window manager of
+        // the test before (the next one may get the same window id).
+        QWidget window;
+        window.winId();
+        x11::frameExtents(&window);
     }
 
     ~FakeManager() override
@@ -56,8 +63,9 @@ struct FakeManager : testing::Test {
 
     void sync() { std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr)); }
 
-    // The check window of a window manager that supports frame requests.
-    xcb_window_t announce()
+    // The check window of a window manager that supports frame requests
+    // (or, with `asked` false, does not).
+    xcb_window_t announce(bool asked = true)
     {
         const xcb_window_t check = xcb_generate_id(c);
         xcb_create_window(c, XCB_COPY_FROM_PARENT, check, root, 0, 0, 1, 1, 0, XCB_WINDOW_CLASS_INPUT_ONLY,
@@ -65,7 +73,7 @@ struct FakeManager : testing::Test {
         const xcb_atom_t name = atom("_NET_SUPPORTING_WM_CHECK");
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, check, name, XCB_ATOM_WINDOW, 32, 1, &check);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, name, XCB_ATOM_WINDOW, 32, 1, &check);
-        const xcb_atom_t supported = atom("_NET_REQUEST_FRAME_EXTENTS");
+        const xcb_atom_t supported = atom(asked ? "_NET_REQUEST_FRAME_EXTENTS" : "_NET_WM_NAME");
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, atom("_NET_SUPPORTED"), XCB_ATOM_ATOM, 32, 1, &supported);
         sync();
         return check;
@@ -84,6 +92,76 @@ struct FakeManager : testing::Test {
             std::free(event);
         }
         return windows;
+    }
+
+    // The windows whose mapping reached the root window since the last call.
+    std::vector<xcb_window_t> mapRequests()
+    {
+        sync();
+        std::vector<xcb_window_t> windows;
+        while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
+            if ((event->response_type & 0x7f) == XCB_MAP_REQUEST)
+                windows.push_back(reinterpret_cast<xcb_map_request_event_t *>(event)->window);
+            std::free(event);
+        }
+        return windows;
+    }
+
+    // Property `name` of `window` as 32-bit values.
+    std::vector<uint32_t> property(xcb_window_t window, const char *name) { return property(window, atom(name)); }
+    std::vector<uint32_t> property(xcb_window_t window, xcb_atom_t name)
+    {
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, name, XCB_GET_PROPERTY_TYPE_ANY, 0, 64), nullptr);
+        std::vector<uint32_t> values;
+        if (reply && reply->format == 32) {
+            const auto *v = static_cast<const uint32_t *>(xcb_get_property_value(reply));
+            values.assign(v, v + xcb_get_property_value_length(reply) / 4);
+        }
+        std::free(reply);
+        return values;
+    }
+
+    // What a stand-in window said of itself when it asked to be mapped.
+    struct StandIn {
+        xcb_window_t window = XCB_WINDOW_NONE;
+        std::vector<uint32_t> hints, states, userTime, motif, type, owner;
+    };
+
+    // Frames the next window mapped as a window manager does that cannot be
+    // asked: by setting its frame extents once it is managed.
+    std::thread frameNextMapped(std::array<uint32_t, 4> frame, StandIn &seen)
+    {
+        return std::thread([this, frame, &seen] {
+            for (;;) {
+                pollfd fd { xcb_get_file_descriptor(c), POLLIN, 0 };
+                xcb_generic_event_t *event = xcb_poll_for_event(c);
+                if (!event) {
+                    if (poll(&fd, 1, 5000) <= 0)
+                        return;
+                    continue;
+                }
+                const bool mapping = (event->response_type & 0x7f) == XCB_MAP_REQUEST;
+                const xcb_window_t window = reinterpret_cast<xcb_map_request_event_t *>(event)->window;
+                std::free(event);
+                if (!mapping)
+                    continue;
+                seen = { window, property(window, XCB_ATOM_WM_HINTS), property(window, "_NET_WM_STATE"),
+                    property(window, "_NET_WM_USER_TIME"), property(window, "_MOTIF_WM_HINTS"),
+                    property(window, "_NET_WM_WINDOW_TYPE"), property(window, XCB_ATOM_WM_TRANSIENT_FOR) };
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32,
+                    4, frame.data());
+                xcb_flush(c);
+                return;
+            }
+        });
+    }
+
+    bool exists(xcb_window_t window)
+    {
+        xcb_get_geometry_reply_t *reply = xcb_get_geometry_reply(c, xcb_get_geometry(c, window), nullptr);
+        std::free(reply);
+        return reply != nullptr;
     }
 
     // Answers the next frame request as a window manager does: with the
@@ -160,6 +238,71 @@ TEST_F(FakeManager, AWindowManagerThatNeverAnswersIsAskedOnce)
     EXPECT_EQ(x11::frameExtents(&second), std::nullopt);
     EXPECT_EQ(x11::frameExtents(&first), std::nullopt);
     EXPECT_TRUE(requests().empty());
+}
+
+TEST_F(FakeManager, AWindowManagerThatCannotBeAskedFramesAStandInOncePerKind)
+{
+    announce(false);
+    QWidget owner;
+    owner.winId();
+    QWidget window(nullptr, Qt::Dialog);
+    const auto id = xcb_window_t(window.winId());
+    window.windowHandle()->setTransientParent(owner.windowHandle());
+    x11::setTitleBar(&window, false);
+
+    StandIn seen;
+    std::thread manager = frameNextMapped({ 1, 2, 30, 4 }, seen);
+    const std::optional<QMargins> frame = x11::frameExtents(&window);
+    manager.join();
+    EXPECT_EQ(frame, QMargins(1, 30, 2, 4));
+    EXPECT_TRUE(requests().empty()) << "a window manager that does not list the request was sent it";
+
+    // A window of its own, mapped minimised (WM_HINTS' state flag and
+    // initial state), off the taskbar and pager, never activated, with the
+    // real window's type, title-bar hints and owner; gone once it told.
+    ASSERT_NE(seen.window, id);
+    ASSERT_GE(seen.hints.size(), 3U);
+    EXPECT_TRUE(seen.hints[0] & 2);
+    EXPECT_EQ(seen.hints[2], 3U);
+    EXPECT_EQ(
+        seen.states, std::vector<uint32_t>({ atom("_NET_WM_STATE_SKIP_TASKBAR"), atom("_NET_WM_STATE_SKIP_PAGER") }));
+    EXPECT_EQ(seen.userTime, std::vector<uint32_t>({ 0 }));
+    EXPECT_EQ(seen.motif, property(id, "_MOTIF_WM_HINTS"));
+    EXPECT_FALSE(seen.type.empty());
+    EXPECT_EQ(seen.type, property(id, "_NET_WM_WINDOW_TYPE"));
+    EXPECT_EQ(seen.owner, std::vector<uint32_t>({ uint32_t(owner.winId()) }));
+    EXPECT_FALSE(exists(seen.window));
+
+    // Another window of the kind takes the frame without a stand-in; a
+    // window of another kind has one of its own.
+    QWidget second(nullptr, Qt::Dialog);
+    second.winId();
+    EXPECT_EQ(x11::frameExtents(&second), QMargins(1, 30, 2, 4));
+    EXPECT_TRUE(mapRequests().empty());
+
+    QWidget tool(nullptr, Qt::Tool);
+    tool.winId();
+    manager = frameNextMapped({ 1, 1, 20, 1 }, seen);
+    EXPECT_EQ(x11::frameExtents(&tool), QMargins(1, 20, 1, 1));
+    manager.join();
+    EXPECT_FALSE(exists(seen.window));
+}
+
+TEST_F(FakeManager, AWindowManagerThatNeverFramesAStandInIsTriedOnce)
+{
+    announce(false);
+    QWidget first;
+    first.winId();
+    EXPECT_EQ(x11::frameExtents(&first), std::nullopt);
+    const std::vector<xcb_window_t> mapped = mapRequests();
+    ASSERT_EQ(mapped.size(), 1U);
+    sync();
+    EXPECT_FALSE(exists(mapped[0]));
+
+    QWidget second(nullptr, Qt::Dialog);
+    second.winId();
+    EXPECT_EQ(x11::frameExtents(&second), std::nullopt);
+    EXPECT_TRUE(mapRequests().empty());
 }
 
 } // namespace
