@@ -4,11 +4,12 @@
 # the town window closes, and "ВЫХОД" ends the program with exit code 0.
 # On the way it checks what a window manager sees: the window class, the
 # captions and taskbar text, the title-bar hints, the places of the windows
-# over two showings (centred counting the frame), and the error box of a
-# missing description. Under a window manager (ORVENTO_WM, see xsession.sh)
-# it also checks that the town window stays the active one while it is up,
-# that the window manager's close does not close the windows without a close
-# box, and minimises and restores, with and without a modal window up.
+# over two showings (centred counting the frame, and there from the moment
+# each is mapped), and the error box of a missing description. Under a
+# window manager (ORVENTO_WM, see xsession.sh) it also checks that the town
+# window stays the active one while it is up, that the window manager's
+# close does not close the windows without a close box, and minimises and
+# restores, with and without a modal window up.
 # usage: smoke.sh BINARY DATA_DIR [SCREENSHOT_DIR]
 set -euo pipefail
 binary="$1"
@@ -19,9 +20,10 @@ source "$(dirname "$0")/../support/xsession.sh"
 
 log="$(mktemp)"
 run="$(mktemp -d)"
+frames="$(mktemp)"
 cleanup() {
     if [ -n "${pid:-}" ]; then kill "$pid" 2>/dev/null || true; fi # it may have ended already
-    rm -rf "$log" "$run"
+    rm -rf "$log" "$run" "$frames"
     xsession_end
 }
 trap cleanup EXIT
@@ -82,6 +84,22 @@ caption_fits() { # box
 for f in "$data"/*; do ln -s "$(realpath "$f")" "$run/"; done
 rm "$run/ugl.txt"
 
+# Where every window stood from the moment it was mapped (frame_log, from
+# CTest; without it that check is left out).
+if [ -n "${ORVENTO_FRAME_LOG:-}" ]; then
+    "$ORVENTO_FRAME_LOG" >"$frames" &
+    poll 5 grep -q '^ready$' "$frames" || fail "frame_log did not start"
+else
+    frames=
+fi
+# A window first shown elsewhere and moved into its place after.
+expect_shown_in_place() { # window what
+    [ -n "$frames" ] || return 0
+    local elsewhere
+    elsewhere="$(shown_elsewhere "$1" "$frames")" || fail "the $2 has no top-level window"
+    [ -z "$elsewhere" ] || fail "the $2 was shown at ${elsewhere% } before its place $(frame_of "$1")"
+}
+
 cd "$run"
 "$binary" >"$log" 2>&1 &
 pid=$!
@@ -94,6 +112,7 @@ expect_prop "$main" _NET_WM_NAME '"Турагенство \"ОРВЕНТО\" п�
 wait_framed "$main" || fail "main window is not up"
 poll 5 frame_centred_on "$main" "$(work_area)" \
     || fail "main window $(frame_of "$main") is not centred on the desktop $(work_area)"
+expect_shown_in_place "$main" "main window"
 main_frame="$(frame_of "$main")"
 
 # The town window: no caption text at all, owned by the main window, and
@@ -106,11 +125,13 @@ check_town() { # window
     done
     xprop -id "$1" WM_TRANSIENT_FOR | grep -q "$(printf '0x%x' "$main")\$" || fail "town window is not owned by the main window"
     poll 5 frame_centred_on "$1" "$main_frame" || fail "town window $(frame_of "$1") is not centred on $main_frame"
+    expect_shown_in_place "$1" "town window"
 }
 check_map() { # window
     expect_window "$1" "map window" "$close_box"
     expect_prop "$1" _NET_WM_NAME '"Карта"' "map window"
     poll 5 frame_centred_on "$1" "$main_frame" || fail "map window $(frame_of "$1") is not centred on $main_frame"
+    expect_shown_in_place "$1" "map window"
 }
 
 # Waits until window $1 stands at $2 again, as it did at its first showing.
@@ -127,6 +148,7 @@ wait_framed "$box" || fail "the error box is not up"
 # frame a few pixels lower than it answers for them before mapping).
 [ "$wm" = openbox ] || poll 5 frame_centred_on "$box" "$main_frame" \
     || fail "error box $(frame_of "$box") is not centred on $main_frame"
+expect_shown_in_place "$box" "error box"
 expect_prop "$box" WM_ICON_NAME "$app_title" "error box"
 caption_fits "$box"
 shot error-box "$box"
@@ -215,12 +237,14 @@ click_in "$main" 86 159
 wait_size 719 464 1 || fail "town window did not open again"
 town="$(window_of_size 719 464)"
 expect_back_at "$town" "$town_frame" "town window"
+expect_shown_in_place "$town" "town window"
 click_in "$town" 614 444
 wait_size 719 464 0 || fail "town window did not close again"
 click_in "$main" 212 223
 wait_window "Карта" 1 || fail "map window did not open from the main window"
 map="$(window_named Карта)"
 expect_back_at "$map" "$map_frame" "map window"
+expect_shown_in_place "$map" "map window"
 click_in "$map" 363 25
 wait_window "Карта" 0 || fail "map window did not close with OK"
 

@@ -139,6 +139,39 @@ main_window_in_place() {
     echo "$id"
 }
 
+# The top-level window that holds window $1: its frame under a window
+# manager, the window itself on a bare X server.
+toplevel_of() {
+    local window="$1" tree
+    while tree="$(xwininfo -id "$window" -tree 2>/dev/null)"; do
+        grep -q '^ *Parent window id: .*(the root window)' <<<"$tree" && { echo "$window"; return 0; }
+        window="$(sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree")"
+    done
+    return 1
+}
+
+# The places other than where it stands now at which window $1 stood at its
+# present size, mapped, since the top-level window that holds it was made:
+# "x,y" each, read from frame_log's record $2. None when the visitor saw it
+# only in its place.
+shown_elsewhere() { # window log
+    local top info
+    top="$(toplevel_of "$1")" || return 1
+    info="$(xwininfo -id "$top")"
+    awk -v top="$top" \
+        -v x="$(sed -n 's/.*Absolute upper-left X: *//p' <<<"$info")" \
+        -v y="$(sed -n 's/.*Absolute upper-left Y: *//p' <<<"$info")" \
+        -v w="$(sed -n 's/.*Width: *//p' <<<"$info")" \
+        -v h="$(sed -n 's/.*Height: *//p' <<<"$info")" '
+        function look() { if (mapped && gw == w && gh == h && (gx != x || gy != y)) wrong[gx "," gy] = 1 }
+        $2 != top { next }
+        $1 == "create" { mapped = 0; split("", wrong); gx = $3; gy = $4; gw = $5; gh = $6 }
+        $1 == "configure" { gx = $3; gy = $4; gw = $5; gh = $6; look() }
+        $1 == "map" { mapped = 1; look() }
+        $1 == "unmap" { mapped = 0 }
+        END { for (place in wrong) printf "%s ", place }' "$2"
+}
+
 # Whether window $1 is the window manager's active window.
 active_is() { xprop -root _NET_ACTIVE_WINDOW 2>/dev/null | grep -q "$(printf '0x%x' "$1")\(,\|\$\)"; }
 
