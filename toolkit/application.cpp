@@ -214,6 +214,7 @@ void TApplication::ShowException(const Exception &failure)
     box.setWindowModality(Qt::ApplicationModal);
     box.setTextFormat(Qt::PlainText);
     x11::setNames(&box, box.windowTitle(), box.windowTitle());
+    x11::setFixedFrame(&box);
     widenForCaption(box);
     CentreWhenShown centring;
     box.installEventFilter(&centring);

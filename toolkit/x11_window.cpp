@@ -215,6 +215,9 @@ std::optional<QMargins> askFrameExtents(xcb_connection_t *c, xcb_window_t window
         known.answers = false;
         return std::nullopt;
     }
+    // What Qt has written of the window (its size hints) reaches the
+    // server before the window manager reads it for its answer.
+    xcb_flush(c);
     const uint32_t propertyChanges = XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(own, window, XCB_CW_EVENT_MASK, &propertyChanges);
     // Sent after the selection, on the same connection: the answer cannot
@@ -334,6 +337,28 @@ void setTitleBar(QWidget *window, bool closeBox, bool minimisable)
     };
     const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, xcb_window_t(window->winId()), motif, motif, 32, 5, hints);
+    xcb_flush(c);
+}
+
+void setFixedFrame(QWidget *window)
+{
+    xcb_connection_t *c = connection();
+    if (!c)
+        return;
+    const auto id = xcb_window_t(window->winId());
+    const xcb_atom_t motif = atom(c, "_MOTIF_WM_HINTS");
+    ReplyPtr<xcb_get_property_reply_t> reply(
+        xcb_get_property_reply(c, xcb_get_property(c, 0, id, motif, motif, 0, 5), nullptr));
+    if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) != 20)
+        return;
+    quint32 hints[5];
+    std::memcpy(hints, xcb_get_property_value(reply.get()), sizeof hints);
+    // Functions listed one by one (not "all but"): resizing taken out.
+    constexpr quint32 HintFunctions = 1, FuncAll = 1, FuncResize = 2;
+    if (!(hints[0] & HintFunctions) || (hints[1] & FuncAll) || !(hints[1] & FuncResize))
+        return;
+    hints[1] &= ~FuncResize;
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, motif, motif, 32, 5, hints);
     xcb_flush(c);
 }
 

@@ -23,6 +23,11 @@ namespace vcl::x11 {
 // window itself, since some (icewm, KWin) refuse the request otherwise.
 void setTitleBar(QWidget *window, bool closeBox, bool minimisable = false);
 
+// Tells the window manager that `window`, which Qt's hints let it resize,
+// cannot be: some (openbox) answer for a frame with resize handles that
+// they leave off once they see the fixed size.
+void setFixedFrame(QWidget *window);
+
 // The caption exactly as given, also when empty (Qt would put the program's
 // name there), and the text a taskbar shows for the window.
 void setNames(QWidget *window, const QString &caption, const QString &iconName);

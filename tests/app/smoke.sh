@@ -144,10 +144,8 @@ click_in "$main" 128 171
 wait_window "$ORVENTO_TITLE" 1 || fail "no error box for the missing description"
 box="$(xdotool search --onlyvisible --name "^$ORVENTO_TITLE\$" | head -1)"
 wait_framed "$box" || fail "the error box is not up"
-# Centred on the main window that owns it (openbox draws its dialogs'
-# frame a few pixels lower than it answers for them before mapping).
-[ "$wm" = openbox ] || poll 5 frame_centred_on "$box" "$main_frame" \
-    || fail "error box $(frame_of "$box") is not centred on $main_frame"
+# Centred on the main window that owns it.
+poll 5 frame_centred_on "$box" "$main_frame" || fail "error box $(frame_of "$box") is not centred on $main_frame"
 expect_shown_in_place "$box" "error box"
 expect_prop "$box" WM_ICON_NAME "$app_title" "error box"
 caption_fits "$box"
