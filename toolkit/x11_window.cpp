@@ -130,6 +130,7 @@ struct ManagerKnowledge {
     xcb_window_t manager = XCB_WINDOW_NONE;
     bool answers = false;
     bool framesStandIns = false;
+    bool boxesByDecorations = false;
     QHash<xcb_window_t, QMargins> frames;
     QHash<int, QMargins> framesOfKind; // by Qt::WindowType
 };
@@ -138,6 +139,27 @@ ManagerKnowledge &knowledge()
 {
     static ManagerKnowledge known;
     return known;
+}
+
+// The name the window manager gives itself on its check window.
+QString managerName(xcb_connection_t *c, xcb_window_t manager)
+{
+    ReplyPtr<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, manager, atom(c, "_NET_WM_NAME"), atom(c, "UTF8_STRING"), 0, 64), nullptr));
+    if (!reply || reply->format != 8)
+        return {};
+    return QString::fromUtf8(
+        static_cast<const char *>(xcb_get_property_value(reply.get())), xcb_get_property_value_length(reply.get()));
+}
+
+// Whether the window manager draws a minimise box only where the Motif
+// decorations (icewm) or its own button layout (mutter, GNOME Shell) ask
+// for one, whatever the functions allow; KWin and xfwm4 draw one wherever
+// minimising is allowed.
+bool drawsBoxesByDecorations(const QString &name)
+{
+    return name.startsWith(QLatin1String("IceWM")) || name == QLatin1String("Mutter")
+        || name == QLatin1String("GNOME Shell");
 }
 
 // What is known, for the window manager that runs now: a new one (or none)
@@ -152,6 +174,7 @@ ManagerKnowledge &knowledgeOfManager(xcb_connection_t *c)
         const bool live = manager != XCB_WINDOW_NONE;
         known.answers = live && managerSupports(c, "_NET_REQUEST_FRAME_EXTENTS");
         known.framesStandIns = live && !known.answers;
+        known.boxesByDecorations = live && drawsBoxesByDecorations(managerName(c, manager));
     }
     return known;
 }
@@ -328,9 +351,12 @@ void setTitleBar(QWidget *window, bool closeBox, bool minimisable)
     constexpr quint32 HintFunctions = 1, HintDecorations = 2;
     constexpr quint32 FuncMove = 4, FuncMinimize = 8, FuncClose = 32;
     constexpr quint32 DecorBorder = 2, DecorTitle = 8;
+    // Minimising stays allowed where that draws no box, so that the
+    // taskbar of such a window manager minimises the program too.
+    const bool minimising = minimisable || knowledgeOfManager(c).boxesByDecorations;
     const quint32 hints[5] = {
         HintFunctions | HintDecorations,
-        FuncMove | (minimisable ? FuncMinimize : 0) | (closeBox ? FuncClose : 0),
+        FuncMove | (minimising ? FuncMinimize : 0) | (closeBox ? FuncClose : 0),
         DecorBorder | DecorTitle,
         0,
         0,

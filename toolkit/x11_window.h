@@ -20,7 +20,9 @@ namespace vcl::x11 {
 // maximise box; a close box only with `closeBox`. Window managers that draw
 // a minimise box wherever minimising is allowed (KWin, xfwm4) are told it is
 // not; `minimisable` allows it for the moment the program minimises the
-// window itself, since some (icewm, KWin) refuse the request otherwise.
+// window itself, since some refuse the request otherwise. Those that draw
+// boxes by the decorations or a layout of their own (icewm, mutter) are
+// told that minimising is allowed, so that their taskbars minimise too.
 void setTitleBar(QWidget *window, bool closeBox, bool minimisable = false);
 
 // Tells the window manager that `window`, which Qt's hints let it resize,

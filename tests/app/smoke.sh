@@ -55,6 +55,10 @@ expect_prop() { # window property value what
 app_title="\"$ORVENTO_TITLE\"" # ORVENTO_TITLE and ORVENTO_APP_ID: from CTest
 no_boxes='0x3, 0x4, 0xa, 0x0, 0x0'   # move only; border and title only
 close_box='0x3, 0x24, 0xa, 0x0, 0x0' # the same and the close box
+# Where minimising draws no box, it is allowed (a taskbar minimises).
+case "$wm" in
+icewm | mutter | mutter-wayland) no_boxes='0x3, 0xc, 0xa, 0x0, 0x0' close_box='0x3, 0x2c, 0xa, 0x0, 0x0' ;;
+esac
 expect_window() { # window what hints
     expect_prop "$1" WM_CLASS "\"orvento\", \"$ORVENTO_APP_ID\"" "$2"
     expect_prop "$1" WM_ICON_NAME "$app_title" "$2"
@@ -203,10 +207,8 @@ fi
 
 # Minimised from the window manager while the town window is up, either
 # window takes the whole program along; restored from the taskbar, it all
-# comes back. A taskbar minimises the main window, where the window manager
-# lets it do so although the window says it cannot be minimised (icewm and
-# mutter refuse); openbox also minimises a modal window on its own (the
-# others take it along with the window it belongs to).
+# comes back. openbox also minimises a modal window on its own (the others
+# take it along with the window it belongs to).
 minimise_while_modal() { # window what
     xdotool windowminimize "$1"
     wait_state "$1" Iconic || fail "the $2 did not minimise"
@@ -223,7 +225,7 @@ openbox)
     minimise_while_modal "$main" "main window"
     minimise_while_modal "$town" "town window"
     ;;
-xfwm4 | kwin) minimise_while_modal "$main" "main window" ;;
+xfwm4 | kwin | icewm | mutter | mutter-wayland) minimise_while_modal "$main" "main window" ;;
 esac
 
 # Close the town window.
