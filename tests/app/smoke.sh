@@ -225,7 +225,7 @@ openbox)
     minimise_while_modal "$main" "main window"
     minimise_while_modal "$town" "town window"
     ;;
-xfwm4 | kwin | icewm | mutter | mutter-wayland) minimise_while_modal "$main" "main window" ;;
+xfwm4 | kwin | kwin-wayland | icewm | mutter | mutter-wayland) minimise_while_modal "$main" "main window" ;;
 esac
 
 # Close the town window.

@@ -142,10 +142,12 @@ main_window_in_place() {
 # The top-level window that holds window $1: its frame under a window
 # manager, the window itself on a bare X server.
 toplevel_of() {
-    local window="$1" tree
-    while tree="$(xwininfo -id "$window" -tree 2>/dev/null)"; do
-        grep -q '^ *Parent window id: .*(the root window)' <<<"$tree" && { echo "$window"; return 0; }
-        window="$(sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p' <<<"$tree")"
+    local window="$1" root parent
+    root="$(xwininfo -root | sed -n 's/.*Window id: \(0x[0-9a-f]*\).*/\1/p')"
+    while parent="$(xwininfo -id "$window" -tree 2>/dev/null | sed -n 's/^ *Parent window id: \(0x[0-9a-f]*\).*/\1/p')"; do
+        [ "$parent" = "$root" ] && { echo "$window"; return 0; }
+        [ -n "$parent" ] && [ "$parent" != 0x0 ] || return 1
+        window="$parent"
     done
     return 1
 }

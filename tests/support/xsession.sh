@@ -11,8 +11,9 @@
 #                         with ORVENTO_WM=openbox, icewm, xfwm4, mutter or kwin
 #                         the session runs that window manager on Xvfb
 #                         (xsession_wm names it, or none); with
-#                         ORVENTO_WM=mutter-wayland, a headless Wayland
-#                         compositor and its XWayland take Xvfb's place
+#                         ORVENTO_WM=mutter-wayland or kwin-wayland, a
+#                         headless Wayland compositor and its XWayland
+#                         take Xvfb's place
 #        xsession_end     ends the session; call it from the test's EXIT trap
 #                         (a no-op in a child that merely inherited the session)
 #        program_pid PID NAME   the pid of the program NAME, which is PID itself
@@ -43,7 +44,12 @@ xsession_start() {
     xsession_wm="${ORVENTO_WM:-none}"
     local fifo="$dir/displayfd"
     mkfifo "$fifo"
-    [ "$xsession_wm" = mutter-wayland ] && { xsession_start_wayland "$dir" "$fifo"; return; }
+    case "$xsession_wm" in
+    mutter-wayland | kwin-wayland)
+        xsession_start_wayland "$dir" "$fifo"
+        return
+        ;;
+    esac
 
     # Xvfb picks a free display and writes its number to the pipe once it
     # accepts clients.
@@ -61,33 +67,43 @@ xsession_start() {
 # The window managers keep their settings and caches in the session's folder.
 wm_env() { XDG_CONFIG_HOME="$1" XDG_CACHE_HOME="$1" XDG_DATA_HOME="$1" "${@:2}"; }
 
-# A headless Wayland compositor with XWayland: the X clients of the test
-# run on its X display. Its child (a placeholder that lives as long as the
-# compositor) writes the display and its authority file to the pipe, which
-# is open for both reading and writing here so that waiting for it cannot
-# block beyond the read's time limit when the compositor never starts. One
-# that ended at once is started again, up to three times.
+# A headless Wayland compositor with XWayland (mutter or kwin_wayland): the
+# X clients of the test run on its X display. Its child (a placeholder that
+# lives as long as the compositor) writes the display and its authority
+# file to the pipe, which is open for both reading and writing here so that
+# waiting for it cannot block beyond the read's time limit when the
+# compositor never starts. One that ended at once is started again, up to
+# three times.
 xsession_start_wayland() { # DIR FIFO
     local dir="$1" fifo="$2" display="" auth attempt compositor fd waited
     exec {fd}<>"$fifo"
+    printf '#!/bin/sh\necho "$DISPLAY $XAUTHORITY" >"%s"\nexec sleep infinity\n' "$fifo" >"$dir/child"
+    chmod +x "$dir/child"
+    # kwin_wayland refuses to start from its packaged path, which carries a
+    # file capability, where capabilities are not allowed; a copy has none.
+    [ "$xsession_wm" = kwin-wayland ] && cp "$(command -v kwin_wayland)" "$dir/kwin_wayland"
     for attempt in 1 2 3; do
-        wm_env "$dir" mutter --headless --wayland --virtual-monitor 1280x1024 \
-            --wayland-display "orvento-$$-$attempt" --sm-disable \
-            -- sh -c 'echo "$DISPLAY $XAUTHORITY" >"$0"; exec sleep infinity' "$fifo" >"$dir/wm.log" 2>&1 &
+        if [ "$xsession_wm" = kwin-wayland ]; then
+            wm_env "$dir" "$dir/kwin_wayland" --virtual --xwayland --width 1280 --height 1024 \
+                --socket "orvento-$$-$attempt" "$dir/child" >"$dir/wm.log" 2>&1 &
+        else
+            wm_env "$dir" mutter --headless --wayland --virtual-monitor 1280x1024 \
+                --wayland-display "orvento-$$-$attempt" --sm-disable -- "$dir/child" >"$dir/wm.log" 2>&1 &
+        fi
         compositor=$! waited=0
         until read -r -t 1 -u "$fd" display auth; do
             kill -0 "$compositor" 2>/dev/null || break
             ((++waited < 30)) || break
         done
         [ -n "${display:-}" ] && break
-        echo "xsession: mutter (Wayland) did not start (attempt $attempt):" >&2
+        echo "xsession: $xsession_wm did not start (attempt $attempt):" >&2
         cat "$dir/wm.log" >&2
         kill "$compositor" 2>/dev/null || true
     done
     exec {fd}<&-
     [ -n "${display:-}" ] || return 1
     export DISPLAY="$display" XAUTHORITY="$auth" WAYLAND_DISPLAY="orvento-$$-$attempt"
-    poll 10 wm_manages || { echo "xsession: mutter (Wayland) does not manage its X display" >&2; return 1; }
+    poll 10 wm_manages || { echo "xsession: $xsession_wm does not manage its X display" >&2; return 1; }
 }
 
 # Starts the window manager with its stock settings, keeping its files in the
