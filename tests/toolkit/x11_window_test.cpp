@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <QWindow>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -128,11 +129,11 @@ struct FakeManager : testing::Test {
         std::vector<uint32_t> hints, states, userTime, motif, type, owner;
     };
 
-    // Frames the next window mapped as a window manager does that cannot be
-    // asked: by setting its frame extents once it is managed.
-    std::thread frameNextMapped(std::array<uint32_t, 4> frame, StandIn &seen)
+    // A thread that hands the events reaching the root window to `handle`
+    // until it has taken one (returns true), or none came for five seconds.
+    template <class Handle> std::thread onNextEvent(Handle handle)
     {
-        return std::thread([this, frame, &seen] {
+        return std::thread([this, handle] {
             for (;;) {
                 pollfd fd { xcb_get_file_descriptor(c), POLLIN, 0 };
                 xcb_generic_event_t *event = xcb_poll_for_event(c);
@@ -141,19 +142,49 @@ struct FakeManager : testing::Test {
                         return;
                     continue;
                 }
-                const bool mapping = (event->response_type & 0x7f) == XCB_MAP_REQUEST;
-                const xcb_window_t window = reinterpret_cast<xcb_map_request_event_t *>(event)->window;
+                const bool taken = handle(event);
                 std::free(event);
-                if (!mapping)
-                    continue;
-                seen = { window, property(window, XCB_ATOM_WM_HINTS), property(window, "_NET_WM_STATE"),
-                    property(window, "_NET_WM_USER_TIME"), property(window, "_MOTIF_WM_HINTS"),
-                    property(window, "_NET_WM_WINDOW_TYPE"), property(window, XCB_ATOM_WM_TRANSIENT_FOR) };
-                xcb_change_property(c, XCB_PROP_MODE_REPLACE, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32,
-                    4, frame.data());
-                xcb_flush(c);
-                return;
+                if (taken)
+                    return;
             }
+        });
+    }
+
+    // Sets the frame's left, right, top and bottom on `window`.
+    void setFrame(xcb_window_t window, std::array<uint32_t, 4> frame)
+    {
+        xcb_change_property(
+            c, XCB_PROP_MODE_REPLACE, window, atom("_NET_FRAME_EXTENTS"), XCB_ATOM_CARDINAL, 32, 4, frame.data());
+        xcb_flush(c);
+    }
+
+    // Frames the next window mapped as a window manager does that cannot be
+    // asked: by setting its frame extents once it is managed.
+    std::thread frameNextMapped(std::array<uint32_t, 4> frame, StandIn &seen)
+    {
+        return onNextEvent([this, frame, &seen](const xcb_generic_event_t *event) {
+            if ((event->response_type & 0x7f) != XCB_MAP_REQUEST)
+                return false;
+            const xcb_window_t window = reinterpret_cast<const xcb_map_request_event_t *>(event)->window;
+            seen = { window, property(window, XCB_ATOM_WM_HINTS), property(window, "_NET_WM_STATE"),
+                property(window, "_NET_WM_USER_TIME"), property(window, "_MOTIF_WM_HINTS"),
+                property(window, "_NET_WM_WINDOW_TYPE"), property(window, XCB_ATOM_WM_TRANSIENT_FOR) };
+            setFrame(window, frame);
+            return true;
+        });
+    }
+
+    // Answers the next frame request as a window manager does: with the
+    // frame on the window.
+    std::thread answerNextRequest(std::array<uint32_t, 4> frame)
+    {
+        const xcb_atom_t request = atom("_NET_REQUEST_FRAME_EXTENTS");
+        return onNextEvent([this, frame, request](const xcb_generic_event_t *event) {
+            const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(event);
+            if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE || message->type != request)
+                return false;
+            setFrame(message->window, frame);
+            return true;
         });
     }
 
@@ -164,33 +195,14 @@ struct FakeManager : testing::Test {
         return reply != nullptr;
     }
 
-    // Answers the next frame request as a window manager does: with the
-    // frame's left, right, top and bottom on the window.
-    std::thread answerNextRequest(std::array<uint32_t, 4> frame)
+    // Whether `window` is gone within two seconds: the toolkit destroys it
+    // on a connection of its own, whose requests the server may take after
+    // ours.
+    bool destroyedSoon(xcb_window_t window)
     {
-        const xcb_atom_t request = atom("_NET_REQUEST_FRAME_EXTENTS");
-        const xcb_atom_t extents = atom("_NET_FRAME_EXTENTS");
-        return std::thread([this, frame, request, extents] {
-            for (;;) {
-                pollfd fd { xcb_get_file_descriptor(c), POLLIN, 0 };
-                xcb_generic_event_t *event = xcb_poll_for_event(c);
-                if (!event) {
-                    if (poll(&fd, 1, 5000) <= 0)
-                        return;
-                    continue;
-                }
-                const auto *message = reinterpret_cast<xcb_client_message_event_t *>(event);
-                const bool asked = (event->response_type & 0x7f) == XCB_CLIENT_MESSAGE && message->type == request;
-                const xcb_window_t window = message->window;
-                std::free(event);
-                if (asked) {
-                    xcb_change_property(
-                        c, XCB_PROP_MODE_REPLACE, window, extents, XCB_ATOM_CARDINAL, 32, 4, frame.data());
-                    xcb_flush(c);
-                    return;
-                }
-            }
-        });
+        for (int i = 0; i < 200 && exists(window); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        return !exists(window);
     }
 };
 
@@ -271,7 +283,7 @@ TEST_F(FakeManager, AWindowManagerThatCannotBeAskedFramesAStandInOncePerKind)
     EXPECT_FALSE(seen.type.empty());
     EXPECT_EQ(seen.type, property(id, "_NET_WM_WINDOW_TYPE"));
     EXPECT_EQ(seen.owner, std::vector<uint32_t>({ uint32_t(owner.winId()) }));
-    EXPECT_FALSE(exists(seen.window));
+    EXPECT_TRUE(destroyedSoon(seen.window));
 
     // Another window of the kind takes the frame without a stand-in; a
     // window of another kind has one of its own.
@@ -285,7 +297,7 @@ TEST_F(FakeManager, AWindowManagerThatCannotBeAskedFramesAStandInOncePerKind)
     manager = frameNextMapped({ 1, 1, 20, 1 }, seen);
     EXPECT_EQ(x11::frameExtents(&tool), QMargins(1, 20, 1, 1));
     manager.join();
-    EXPECT_FALSE(exists(seen.window));
+    EXPECT_TRUE(destroyedSoon(seen.window));
 }
 
 TEST_F(FakeManager, AWindowManagerThatNeverFramesAStandInIsTriedOnce)
@@ -296,8 +308,7 @@ TEST_F(FakeManager, AWindowManagerThatNeverFramesAStandInIsTriedOnce)
     EXPECT_EQ(x11::frameExtents(&first), std::nullopt);
     const std::vector<xcb_window_t> mapped = mapRequests();
     ASSERT_EQ(mapped.size(), 1U);
-    sync();
-    EXPECT_FALSE(exists(mapped[0]));
+    EXPECT_TRUE(destroyedSoon(mapped[0]));
 
     QWidget second(nullptr, Qt::Dialog);
     second.winId();
