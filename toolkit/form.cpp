@@ -87,8 +87,9 @@ void TForm::applyWindowFlags()
     flags |= Qt::CustomizeWindowHint | Qt::WindowTitleHint;
     if (closeBox_)
         flags |= Qt::WindowCloseButtonHint;
-    // Qt adds the system-menu hint to a close box; any other change makes
-    // it create the native window anew, which forgets how it was placed.
+    // Qt adds the system-menu hint to a close box. Set again, the flags
+    // make Qt ask the window manager at the next showing to place the
+    // frame where the window was (north-west gravity), not the window.
     if ((windowFlags() & ~Qt::WindowSystemMenuHint) == flags)
         return;
     const bool wasVisible = isVisible();
