@@ -29,6 +29,21 @@ void TImage::SetTransparent(bool transparent)
     update();
 }
 
+QSize TImage::deviceSize() const
+{
+    return (QSizeF(size()) * devicePixelRatioF()).toSize();
+}
+
+void TImage::showEvent(QShowEvent *event)
+{
+    TControl::showEvent(event);
+    // A stretched picture is made for its size on another thread while the
+    // window maps; its first paint takes it.
+    const std::shared_ptr<TGraphic> &graphic = picture_.Graphic();
+    if (graphic && stretch_ && !transparent_ && !graphic->drawFailed())
+        graphic->prepareScaled(deviceSize());
+}
+
 void TImage::paintEvent(QPaintEvent *event)
 {
     const std::shared_ptr<TGraphic> graphic = picture_.Graphic();
@@ -50,8 +65,7 @@ void TImage::paintEvent(QPaintEvent *event)
             return;
         if (stretch_ && !transparent_) {
             // Scaled once to the device pixels of the control, then drawn 1:1.
-            const QSize device = (QSizeF(size()) * devicePixelRatioF()).toSize();
-            draw(rect(), graphic->scaled(device));
+            draw(rect(), graphic->scaled(deviceSize()));
         } else if (stretch_) {
             draw(rect(), graphic->unscaled(true));
         } else {

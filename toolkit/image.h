@@ -24,8 +24,12 @@ public:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
 
 private:
+    // The device pixels a stretched picture is scaled to.
+    QSize deviceSize() const;
+
     TPicture picture_;
     bool stretch_ = false;
     bool transparent_ = false;

@@ -45,6 +45,7 @@ void TGraphic::releaseSource()
         return; // shown at 1:1, or not yet shown: kept whole
     released_ = true;
     full_.reset();
+    preparing_.reset();
     dropSource();
 }
 
@@ -83,6 +84,49 @@ const QImage &TGraphic::unscaled(bool transparent)
     return keyed_;
 }
 
+std::function<TGraphic::Prepared()> TGraphic::scaledPictureJob(int, int) const
+{
+    return {};
+}
+
+TGraphic::Prepared &TGraphic::preparedPicture() const
+{
+    if (!preparing_->done) {
+        try {
+            preparing_->done = preparing_->job.get();
+        } catch (...) {
+            preparing_.reset();
+            throw;
+        }
+    }
+    return *preparing_->done;
+}
+
+std::optional<QSize> TGraphic::preparedSource() const
+{
+    if (!preparing_)
+        return std::nullopt;
+    return preparedPicture().source;
+}
+
+void TGraphic::prepareScaled(QSize deviceSize)
+{
+    if (deviceSize.isEmpty() || released_)
+        return;
+    const auto key = std::make_pair(deviceSize.width(), deviceSize.height());
+    if (scaled_.count(key) || (preparing_ && preparing_->size == key))
+        return;
+    std::function<Prepared()> job = scaledPictureJob(key.first, key.second);
+    if (!job)
+        return;
+    preparing_.reset(); // waits for one of another size
+    try {
+        preparing_ = Preparing { key, std::async(std::launch::async, std::move(job)), std::nullopt };
+    } catch (const std::system_error &) {
+        // No thread to spare: the picture is made when first drawn.
+    }
+}
+
 const QImage &TGraphic::scaled(QSize deviceSize)
 {
     static const QImage none;
@@ -93,7 +137,14 @@ const QImage &TGraphic::scaled(QSize deviceSize)
         return it->second;
     if (released_)
         return none;
-    auto small = std::make_shared<formats::Raster>(scaledPicture(deviceSize.width(), deviceSize.height()));
+    std::shared_ptr<formats::Raster> small;
+    if (preparing_ && preparing_->size == key) {
+        small = std::make_shared<formats::Raster>(std::move(preparedPicture().picture));
+        preparing_.reset();
+    } else {
+        preparing_.reset();
+        small = std::make_shared<formats::Raster>(scaledPicture(deviceSize.width(), deviceSize.height()));
+    }
     if (scaled_.size() >= 4) // a control seldom changes size; keep a few
         scaled_.clear();
     return scaled_.emplace(key, wrap(std::move(small))).first->second;
@@ -124,15 +175,38 @@ const formats::Raster &TBitmap::builtIn() const
 int TBitmap::Width() const
 {
     if (width_ < 0)
-        builtIn();
+        learnSize();
     return width_;
 }
 
 int TBitmap::Height() const
 {
     if (height_ < 0)
-        builtIn();
+        learnSize();
     return height_;
+}
+
+void TBitmap::learnSize() const
+{
+    if (const std::optional<QSize> source = preparedSource()) {
+        width_ = source->width();
+        height_ = source->height();
+    } else {
+        builtIn();
+    }
+}
+
+std::function<TGraphic::Prepared()> TBitmap::scaledPictureJob(int width, int height) const
+{
+    if (file_.empty() || raster_)
+        return {};
+    return [file = file_, width, height] {
+        const formats::Raster full = formats::readBitmap(file);
+        const QSize source(full.width, full.height);
+        if (full.empty())
+            return Prepared { {}, source };
+        return Prepared { formats::scaleRaster(full, width, height), source };
+    };
 }
 
 std::shared_ptr<const formats::Raster> TBitmap::decode()

@@ -6,8 +6,10 @@
 #include <QSize>
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <map>
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -34,6 +36,11 @@ public:
     // The picture scaled to `deviceSize` in both directions, made once per
     // size and cached; drawing it again costs no decode and no rescale.
     const QImage &scaled(QSize deviceSize);
+    // Starts making the picture at `deviceSize` on another thread where
+    // that reads nothing the picture may change meanwhile (a built-in
+    // bitmap's bytes). The next scaled() of that size takes it, and any
+    // failure is met there as if the picture were made then.
+    void prepareScaled(QSize deviceSize);
 
     // A picture whose drawing failed once is never drawn (nor reported)
     // again.
@@ -58,7 +65,28 @@ protected:
     // are built in), so that what was made from it need not be kept.
     virtual bool decodesAgain() const { return false; }
 
+    // A picture made on another thread, with the full size it was made from.
+    struct Prepared {
+        formats::Raster picture;
+        QSize source;
+    };
+    // What scaledPicture(width, height) does, as work for any thread; none
+    // where it would read what the picture changes.
+    virtual std::function<Prepared()> scaledPictureJob(int width, int height) const;
+    // The full size of the picture being prepared, waiting for it; none
+    // when nothing is. Throws the failure its making met.
+    std::optional<QSize> preparedSource() const;
+
 private:
+    struct Preparing {
+        std::pair<int, int> size;
+        std::future<Prepared> job;
+        std::optional<Prepared> done;
+    };
+    // Waits for the prepared picture; throws its failure (and forgets it).
+    Prepared &preparedPicture() const;
+
+    mutable std::optional<Preparing> preparing_;
     bool released_ = false;
     std::shared_ptr<const formats::Raster> full_;
     QImage plain_;
@@ -85,10 +113,13 @@ protected:
     formats::Raster scaledPicture(int width, int height) override;
     void dropSource() override;
     bool decodesAgain() const override { return !file_.empty(); }
+    std::function<Prepared()> scaledPictureJob(int width, int height) const override;
 
 private:
     // The pixels of a built-in file, decoded now and kept until scaled.
     const formats::Raster &builtIn() const;
+    // Its size, from the picture being prepared if one is, else decoded.
+    void learnSize() const;
 
     std::span<const std::uint8_t> file_;
     mutable int width_ = -1;

@@ -202,3 +202,33 @@ TEST(PictureLoading, BuiltInPictureDrawsAsALoadedCopyInAnyOrder)
         }
     }
 }
+
+// A built-in bitmap made for its size on another thread draws the pixels
+// made on the spot, learns its size from that work, and meets a failure
+// where it would have met it unprepared, every time it is asked.
+TEST(PictureLoading, BuiltInBitmapPreparedAheadDrawsAndFailsAsOneMadeOnTheSpot)
+{
+    const auto bmp = imagewrite::bmp24(fixtures::solid(40, 30, 0xFF102030u, 0xFFFFFFFFu));
+    const std::shared_ptr<TGraphic> loaded = makeGraphic(bmp, "bmp");
+    for (const QSize prepared : { QSize(13, 11), QSize(57, 41) }) {
+        const std::shared_ptr<TGraphic> builtIn = makeBuiltInGraphic(bmp, "bmp");
+        builtIn->prepareScaled(prepared);
+        EXPECT_EQ(builtIn->Width(), 40);
+        EXPECT_EQ(builtIn->Height(), 30);
+        // The size asked for first may differ from the one prepared.
+        EXPECT_EQ(builtIn->scaled(QSize(13, 11)), loaded->scaled(QSize(13, 11)));
+        EXPECT_EQ(builtIn->scaled(QSize(57, 41)), loaded->scaled(QSize(57, 41)));
+        EXPECT_EQ(builtIn->unscaled(false), loaded->unscaled(false));
+    }
+
+    const std::string bad = "BM and nothing a bitmap holds";
+    const std::span<const std::uint8_t> badBytes(reinterpret_cast<const std::uint8_t *>(bad.data()), bad.size());
+    const std::string expected = failureOf([&] { makeBuiltInGraphic(badBytes, "bmp")->Width(); });
+    ASSERT_NE(expected, "(none)");
+    const std::shared_ptr<TGraphic> failing = makeBuiltInGraphic(badBytes, "bmp");
+    failing->prepareScaled(QSize(8, 8));
+    EXPECT_EQ(failureOf([&] { failing->Width(); }), expected);
+    EXPECT_EQ(failureOf([&] { failing->scaled(QSize(8, 8)); }), expected);
+    failing->prepareScaled(QSize(8, 8));
+    EXPECT_EQ(failureOf([&] { failing->scaled(QSize(8, 8)); }), expected);
+}
