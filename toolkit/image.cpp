@@ -37,10 +37,14 @@ QSize TImage::deviceSize() const
 void TImage::showEvent(QShowEvent *event)
 {
     TControl::showEvent(event);
-    // A stretched picture is made for its size on another thread while the
+    // The picture is made as it is to be drawn on another thread while the
     // window maps; its first paint takes it.
     const std::shared_ptr<TGraphic> &graphic = picture_.Graphic();
-    if (graphic && stretch_ && !transparent_ && !graphic->drawFailed())
+    if (!graphic || graphic->drawFailed())
+        return;
+    if (transparent_)
+        graphic->prepareKeyed();
+    else if (stretch_)
         graphic->prepareScaled(deviceSize());
 }
 

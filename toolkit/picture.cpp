@@ -30,6 +30,22 @@ QImage wrap(std::shared_ptr<const formats::Raster> raster)
         holder);
 }
 
+// A copy of `plain` with its pixels of the key colour (the bottom-left
+// pixel's) fully transparent. Only pixels of exactly the key colour vanish;
+// near-white edges stay opaque.
+QImage keyedCopy(const QImage &plain)
+{
+    QImage keyed = plain.convertToFormat(QImage::Format_ARGB32);
+    const QRgb key = keyed.pixel(0, keyed.height() - 1) & 0xFFFFFF;
+    for (int y = 0; y < keyed.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(keyed.scanLine(y));
+        for (int x = 0; x < keyed.width(); ++x)
+            if ((row[x] & 0xFFFFFF) == key)
+                row[x] = 0;
+    }
+    return keyed;
+}
+
 } // namespace
 
 formats::Raster TGraphic::scaledPicture(int width, int height)
@@ -53,6 +69,12 @@ const QImage &TGraphic::unscaled(bool transparent)
 {
     if (transparent && !keyed_.isNull())
         return keyed_;
+    if (transparent && plain_.isNull() && preparing_ && !preparing_->size) {
+        keyed_ = std::move(preparedPicture().keyed);
+        preparing_.reset();
+        if (!keyed_.isNull())
+            return keyed_;
+    }
     if (plain_.isNull()) {
         if (released_)
             return plain_; // empty: only the scaled images are left
@@ -64,16 +86,7 @@ const QImage &TGraphic::unscaled(bool transparent)
     if (!transparent || plain_.isNull())
         return plain_;
     if (keyed_.isNull()) {
-        // Only pixels of exactly the key colour vanish; near-white edges
-        // stay opaque.
-        keyed_ = plain_.convertToFormat(QImage::Format_ARGB32);
-        const QRgb key = keyed_.pixel(0, keyed_.height() - 1) & 0xFFFFFF;
-        for (int y = 0; y < keyed_.height(); ++y) {
-            auto *row = reinterpret_cast<QRgb *>(keyed_.scanLine(y));
-            for (int x = 0; x < keyed_.width(); ++x)
-                if ((row[x] & 0xFFFFFF) == key)
-                    row[x] = 0;
-        }
+        keyed_ = keyedCopy(plain_);
         // A picture only ever drawn keyed that can be decoded again keeps
         // the keyed copy alone.
         if (!plainShown_ && decodesAgain()) {
@@ -84,7 +97,7 @@ const QImage &TGraphic::unscaled(bool transparent)
     return keyed_;
 }
 
-std::function<TGraphic::Prepared()> TGraphic::scaledPictureJob(int, int) const
+std::function<formats::Raster()> TGraphic::decodeJob() const
 {
     return {};
 }
@@ -111,17 +124,41 @@ std::optional<QSize> TGraphic::preparedSource() const
 
 void TGraphic::prepareScaled(QSize deviceSize)
 {
-    if (deviceSize.isEmpty() || released_)
+    if (deviceSize.isEmpty())
         return;
     const auto key = std::make_pair(deviceSize.width(), deviceSize.height());
-    if (scaled_.count(key) || (preparing_ && preparing_->size == key))
+    if (!scaled_.count(key))
+        prepare(key);
+}
+
+void TGraphic::prepareKeyed()
+{
+    if (keyed_.isNull() && plain_.isNull())
+        prepare(std::nullopt);
+}
+
+void TGraphic::prepare(std::optional<std::pair<int, int>> size)
+{
+    if (released_ || (preparing_ && preparing_->size == size))
         return;
-    std::function<Prepared()> job = scaledPictureJob(key.first, key.second);
-    if (!job)
+    std::function<formats::Raster()> decoded = decodeJob();
+    if (!decoded)
         return;
     preparing_.reset(); // waits for one of another size
+    const auto job = [decoded = std::move(decoded), size] {
+        formats::Raster full = decoded();
+        Prepared prepared;
+        prepared.source = QSize(full.width, full.height);
+        if (full.empty())
+            return prepared;
+        if (size)
+            prepared.scaled = formats::scaleRaster(full, size->first, size->second);
+        else
+            prepared.keyed = keyedCopy(wrap(std::make_shared<formats::Raster>(std::move(full))));
+        return prepared;
+    };
     try {
-        preparing_ = Preparing { key, std::async(std::launch::async, std::move(job)), std::nullopt };
+        preparing_ = Preparing { size, std::async(std::launch::async, job), std::nullopt };
     } catch (const std::system_error &) {
         // No thread to spare: the picture is made when first drawn.
     }
@@ -139,7 +176,7 @@ const QImage &TGraphic::scaled(QSize deviceSize)
         return none;
     std::shared_ptr<formats::Raster> small;
     if (preparing_ && preparing_->size == key) {
-        small = std::make_shared<formats::Raster>(std::move(preparedPicture().picture));
+        small = std::make_shared<formats::Raster>(std::move(preparedPicture().scaled));
         preparing_.reset();
     } else {
         preparing_.reset();
@@ -196,17 +233,11 @@ void TBitmap::learnSize() const
     }
 }
 
-std::function<TGraphic::Prepared()> TBitmap::scaledPictureJob(int width, int height) const
+std::function<formats::Raster()> TBitmap::decodeJob() const
 {
     if (file_.empty() || raster_)
         return {};
-    return [file = file_, width, height] {
-        const formats::Raster full = formats::readBitmap(file);
-        const QSize source(full.width, full.height);
-        if (full.empty())
-            return Prepared { {}, source };
-        return Prepared { formats::scaleRaster(full, width, height), source };
-    };
+    return [file = file_] { return formats::readBitmap(file); };
 }
 
 std::shared_ptr<const formats::Raster> TBitmap::decode()

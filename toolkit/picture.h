@@ -36,11 +36,13 @@ public:
     // The picture scaled to `deviceSize` in both directions, made once per
     // size and cached; drawing it again costs no decode and no rescale.
     const QImage &scaled(QSize deviceSize);
-    // Starts making the picture at `deviceSize` on another thread where
-    // that reads nothing the picture may change meanwhile (a built-in
-    // bitmap's bytes). The next scaled() of that size takes it, and any
-    // failure is met there as if the picture were made then.
+    // Start making the picture at `deviceSize`, or its keyed copy at 1:1,
+    // on another thread, where decoding it reads nothing the picture may
+    // change meanwhile (a built-in bitmap's bytes). The next scaled() of
+    // that size or unscaled(true) takes it, and any failure is met there as
+    // if the picture were made then.
     void prepareScaled(QSize deviceSize);
+    void prepareKeyed();
 
     // A picture whose drawing failed once is never drawn (nor reported)
     // again.
@@ -65,24 +67,26 @@ protected:
     // are built in), so that what was made from it need not be kept.
     virtual bool decodesAgain() const { return false; }
 
-    // A picture made on another thread, with the full size it was made from.
-    struct Prepared {
-        formats::Raster picture;
-        QSize source;
-    };
-    // What scaledPicture(width, height) does, as work for any thread; none
-    // where it would read what the picture changes.
-    virtual std::function<Prepared()> scaledPictureJob(int width, int height) const;
+    // What decode() gives, as work for any thread: the same pixels, from
+    // nothing the picture changes. None by default.
+    virtual std::function<formats::Raster()> decodeJob() const;
     // The full size of the picture being prepared, waiting for it; none
     // when nothing is. Throws the failure its making met.
     std::optional<QSize> preparedSource() const;
 
 private:
+    // A picture made on another thread, with the full size it was made from.
+    struct Prepared {
+        formats::Raster scaled;
+        QImage keyed;
+        QSize source;
+    };
     struct Preparing {
-        std::pair<int, int> size;
+        std::optional<std::pair<int, int>> size; // none: the keyed copy
         std::future<Prepared> job;
         std::optional<Prepared> done;
     };
+    void prepare(std::optional<std::pair<int, int>> size);
     // Waits for the prepared picture; throws its failure (and forgets it).
     Prepared &preparedPicture() const;
 
@@ -113,7 +117,7 @@ protected:
     formats::Raster scaledPicture(int width, int height) override;
     void dropSource() override;
     bool decodesAgain() const override { return !file_.empty(); }
-    std::function<Prepared()> scaledPictureJob(int width, int height) const override;
+    std::function<formats::Raster()> decodeJob() const override;
 
 private:
     // The pixels of a built-in file, decoded now and kept until scaled.

@@ -203,32 +203,42 @@ TEST(PictureLoading, BuiltInPictureDrawsAsALoadedCopyInAnyOrder)
     }
 }
 
-// A built-in bitmap made for its size on another thread draws the pixels
-// made on the spot, learns its size from that work, and meets a failure
-// where it would have met it unprepared, every time it is asked.
+// A built-in bitmap made for its size, or keyed, on another thread draws
+// the pixels made on the spot, learns its size from that work, and meets a
+// failure where it would have met it unprepared, every time it is asked.
 TEST(PictureLoading, BuiltInBitmapPreparedAheadDrawsAndFailsAsOneMadeOnTheSpot)
 {
     const auto bmp = imagewrite::bmp24(fixtures::solid(40, 30, 0xFF102030u, 0xFFFFFFFFu));
     const std::shared_ptr<TGraphic> loaded = makeGraphic(bmp, "bmp");
-    for (const QSize prepared : { QSize(13, 11), QSize(57, 41) }) {
+    using Prepare = std::function<void(TGraphic &)>;
+    const std::vector<Prepare> preparations = {
+        [](TGraphic &g) { g.prepareScaled(QSize(13, 11)); },
+        [](TGraphic &g) { g.prepareScaled(QSize(57, 41)); },
+        [](TGraphic &g) { g.prepareKeyed(); },
+    };
+    for (std::size_t p = 0; p < preparations.size(); ++p) {
         const std::shared_ptr<TGraphic> builtIn = makeBuiltInGraphic(bmp, "bmp");
-        builtIn->prepareScaled(prepared);
-        EXPECT_EQ(builtIn->Width(), 40);
-        EXPECT_EQ(builtIn->Height(), 30);
-        // The size asked for first may differ from the one prepared.
-        EXPECT_EQ(builtIn->scaled(QSize(13, 11)), loaded->scaled(QSize(13, 11)));
-        EXPECT_EQ(builtIn->scaled(QSize(57, 41)), loaded->scaled(QSize(57, 41)));
-        EXPECT_EQ(builtIn->unscaled(false), loaded->unscaled(false));
+        preparations[p](*builtIn);
+        EXPECT_EQ(builtIn->Width(), 40) << p;
+        EXPECT_EQ(builtIn->Height(), 30) << p;
+        // What is asked for first may differ from what was prepared.
+        EXPECT_EQ(builtIn->unscaled(true), loaded->unscaled(true)) << p;
+        EXPECT_EQ(builtIn->scaled(QSize(13, 11)), loaded->scaled(QSize(13, 11))) << p;
+        EXPECT_EQ(builtIn->scaled(QSize(57, 41)), loaded->scaled(QSize(57, 41))) << p;
+        EXPECT_EQ(builtIn->unscaled(false), loaded->unscaled(false)) << p;
     }
 
     const std::string bad = "BM and nothing a bitmap holds";
     const std::span<const std::uint8_t> badBytes(reinterpret_cast<const std::uint8_t *>(bad.data()), bad.size());
     const std::string expected = failureOf([&] { makeBuiltInGraphic(badBytes, "bmp")->Width(); });
     ASSERT_NE(expected, "(none)");
-    const std::shared_ptr<TGraphic> failing = makeBuiltInGraphic(badBytes, "bmp");
-    failing->prepareScaled(QSize(8, 8));
-    EXPECT_EQ(failureOf([&] { failing->Width(); }), expected);
-    EXPECT_EQ(failureOf([&] { failing->scaled(QSize(8, 8)); }), expected);
-    failing->prepareScaled(QSize(8, 8));
-    EXPECT_EQ(failureOf([&] { failing->scaled(QSize(8, 8)); }), expected);
+    for (std::size_t p = 0; p < preparations.size(); ++p) {
+        const std::shared_ptr<TGraphic> failing = makeBuiltInGraphic(badBytes, "bmp");
+        preparations[p](*failing);
+        EXPECT_EQ(failureOf([&] { failing->Width(); }), expected) << p;
+        preparations[p](*failing);
+        EXPECT_EQ(failureOf([&] { failing->unscaled(true); }), expected) << p;
+        preparations[p](*failing);
+        EXPECT_EQ(failureOf([&] { failing->scaled(QSize(13, 11)); }), expected) << p;
+    }
 }
