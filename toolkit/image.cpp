@@ -38,14 +38,20 @@ void TImage::showEvent(QShowEvent *event)
 {
     TControl::showEvent(event);
     // The picture is made as it is to be drawn on another thread while the
-    // window maps; its first paint takes it.
-    const std::shared_ptr<TGraphic> &graphic = picture_.Graphic();
-    if (!graphic || graphic->drawFailed())
-        return;
-    if (transparent_)
-        graphic->prepareKeyed();
-    else if (stretch_)
-        graphic->prepareScaled(deviceSize());
+    // window maps, once the window has been asked for; its first paint
+    // takes it.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            const std::shared_ptr<TGraphic> &graphic = picture_.Graphic();
+            if (!graphic || graphic->drawFailed() || !isVisible())
+                return;
+            if (transparent_)
+                graphic->prepareKeyed();
+            else if (stretch_)
+                graphic->prepareScaled(deviceSize());
+        },
+        Qt::QueuedConnection);
 }
 
 void TImage::paintEvent(QPaintEvent *event)
