@@ -14,6 +14,7 @@
 
 #ifndef _WIN32
 #include <dlfcn.h>
+#include <iterator>
 #include <thread>
 #endif
 
@@ -22,10 +23,28 @@ namespace vcl {
 namespace {
 
 #ifndef _WIN32
-// fontconfig's initialisation, run beside the application object's
-// construction. Ended when the program ends, if nothing waited for it.
+// fonts-wine installs its metric twins of the classic fonts outside
+// fontconfig's paths; we register them ourselves, with the families they
+// hold. A missing file only means fontconfig's substitute is used. Windows
+// has the fonts the layouts name installed, so there is nothing to
+// register; a wine prefix has them once fonts-wine's files are added to it
+// (README.md).
+struct FontFile {
+    const char *path;
+    const char *family;
+};
+const FontFile kFontFiles[] = {
+    { "/usr/share/wine/fonts/tahoma.ttf", "Tahoma" },
+    { "/usr/share/wine/fonts/tahomabd.ttf", "Tahoma" },
+    { "/usr/share/wine/fonts/ms_sans_serif.ttf", "MS Sans Serif" },
+};
+
+// fontconfig's initialisation and the font files handed to it, run beside
+// the application object's construction. Ended when the program ends, if
+// nothing waited for it.
 struct FontConfiguration {
     std::thread thread;
+    bool added[std::size(kFontFiles)] = {}; // by the thread, read once it ended
     ~FontConfiguration() { finish(); }
     void finish()
     {
@@ -41,25 +60,20 @@ FontConfiguration &fontConfiguration()
 }
 #endif
 
-// fonts-wine installs its metric twins of the classic fonts outside
-// fontconfig's paths; we register them ourselves. A missing file only means
-// fontconfig's substitute is used. Windows has the fonts the layouts name
-// installed, so there is nothing to register; a wine prefix has them once
-// fonts-wine's files are added to it (README.md).
 void registerFonts()
 {
 #ifndef _WIN32
-    static const char *const files[] = {
-        "/usr/share/wine/fonts/tahoma.ttf",
-        "/usr/share/wine/fonts/tahomabd.ttf",
-        "/usr/share/wine/fonts/ms_sans_serif.ttf",
-    };
-    // The first font Qt adds or resolves needs fontconfig's configuration
-    // and caches loaded, and Qt's list of every installed font built on
-    // them: done once here, in the order the windows then use them.
-    fontConfiguration().finish();
-    for (const char *file : files)
-        QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+    // Qt's list of every installed font is built from fontconfig's when a
+    // font is first added or resolved, here, and holds the files added to
+    // fontconfig on its thread. Where they did not get there (no thread, or
+    // Qt's list made before it ended), they are added to Qt's list itself,
+    // in the order the windows then use them.
+    FontConfiguration &configuration = fontConfiguration();
+    configuration.finish();
+    for (std::size_t i = 0; i < std::size(kFontFiles); ++i) {
+        if (!configuration.added[i] || !QFontDatabase::hasFamily(QString::fromLatin1(kFontFiles[i].family)))
+            QFontDatabase::addApplicationFont(QString::fromLatin1(kFontFiles[i].path));
+    }
 #endif
 }
 
@@ -130,9 +144,19 @@ void startFontConfiguration()
     if (!library)
         return;
     using Init = int (*)();
+    using AddFile = int (*)(void *config, const unsigned char *file);
     const auto init = reinterpret_cast<Init>(dlsym(library, "FcInit"));
-    if (init)
-        fontConfiguration().thread = std::thread(init);
+    const auto addFile = reinterpret_cast<AddFile>(dlsym(library, "FcConfigAppFontAddFile"));
+    if (init) {
+        FontConfiguration &configuration = fontConfiguration();
+        configuration.thread = std::thread([init, addFile, &configuration] {
+            init();
+            if (!addFile)
+                return;
+            for (std::size_t i = 0; i < std::size(kFontFiles); ++i)
+                configuration.added[i] = addFile(nullptr, reinterpret_cast<const unsigned char *>(kFontFiles[i].path));
+        });
+    }
     dlclose(library);
 #endif
 }
