@@ -136,8 +136,11 @@ QPalette classicPalette()
 void startFontConfiguration()
 {
 #ifndef _WIN32
-    if (fontConfiguration().thread.joinable())
+    // Once in the program's life, as the fonts are registered once.
+    static bool started = false;
+    if (started)
         return;
+    started = true;
     // Qt's font database on Linux is fontconfig's, which Qt's GUI library
     // links: it is loaded already, and its absence means Qt does without.
     void *library = dlopen("libfontconfig.so.1", RTLD_NOW | RTLD_NOLOAD);
