@@ -1,6 +1,8 @@
 #include "toolkit/image.h"
 
+#include "toolkit/application.h"
 #include "toolkit/boundary.h"
+#include "toolkit/form.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -37,9 +39,13 @@ QSize TImage::deviceSize() const
 void TImage::showEvent(QShowEvent *event)
 {
     TControl::showEvent(event);
-    // The picture is made as it is to be drawn on another thread while the
-    // window maps, once the window has been asked for; its first paint
-    // takes it.
+    // In the main window the picture is made as it is to be drawn on
+    // another thread while the window maps, once the window has been asked
+    // for; its first paint takes it. That first frame is what start-up
+    // waits for; the other windows make their pictures at their first
+    // paint, on this thread, and start no threads beside the photos'.
+    if (!Application || window() != static_cast<const QWidget *>(Application->MainForm()))
+        return;
     QMetaObject::invokeMethod(
         this,
         [this] {
