@@ -43,7 +43,7 @@ void TImage::showEvent(QShowEvent *event)
     // another thread while the window maps, once the window has been asked
     // for; its first paint takes it. That first frame is what start-up
     // waits for; the other windows make their pictures at their first
-    // paint, on this thread, and start no threads beside the photos'.
+    // paint, on this thread.
     if (!Application || window() != static_cast<const QWidget *>(Application->MainForm()))
         return;
     QMetaObject::invokeMethod(
