@@ -152,10 +152,15 @@ struct RichDocument {
     std::string plainText() const; // paragraphs joined by '\n', a list text and its tab before the runs
 };
 
-// What a reader may build before it gives up on the bytes: the UTF-8 text
-// plus the bookkeeping of every paragraph and run, so that neither a flood
-// of paragraph marks nor of format changes can exhaust memory.
-inline constexpr std::size_t kMaxDocumentBytes = std::size_t { 64 } << 20;
+// What a reader may build before it gives up on the bytes: the memory of
+// every paragraph and run, and the text, which the box then holds again as
+// UTF-16 and so counts kDocumentTextWeight times its UTF-8 bytes; so that
+// neither a flood of paragraph marks nor of format changes nor text can
+// exhaust memory. The text alone may take at most kMaxDocumentTextBytes:
+// the box lays out and paints what it holds.
+inline constexpr std::size_t kMaxDocumentBytes = std::size_t { 320 } << 20;
+inline constexpr std::size_t kMaxDocumentTextBytes = std::size_t { 64 } << 20;
+inline constexpr std::size_t kDocumentTextWeight = 3;
 
 // Rich text first, then plain code-page text from the start; fails with
 // EOutOfResources "Failed to Load Stream" when neither takes the bytes.

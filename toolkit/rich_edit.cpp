@@ -51,8 +51,8 @@ void TRichEditLines::loadFromBytes(std::span<const std::uint8_t> bytes)
         doc->setDefaultTextOption(editor->document()->defaultTextOption());
         doc->setDefaultFont(owner_.font_.toQFont());
         doc->setPageSize(QSizeF(editor->viewport()->width(), -1));
-        renderRichDocument(
-            *doc, content, owner_.font_.toQFont(), owner_.font_.color, GlyphCache::Dropped, pictures, width);
+        renderRichDocument(*doc, content, owner_.font_.toQFont(), owner_.font_.color, GlyphCache::Dropped, pictures,
+            width, content.paragraphs.size() > kMaxOwnBlocks ? BlockPacking::Lines : BlockPacking::PerParagraph);
         const QPointer<QTextDocument> old = editor->document();
         editor->setDocument(doc);
         if (old && old->parent() == editor) // the last load's; the editor's own first one has gone

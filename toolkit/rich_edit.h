@@ -35,6 +35,10 @@ private:
     // shows (see loadFromBytes).
     static constexpr std::size_t kMaxInPlaceText = 16 * 1024;
     static constexpr std::size_t kMaxInPlaceBlocks = 1024;
+    // Past this many paragraphs, those that show the same as lines of the
+    // block before share it (BlockPacking::Lines): the time to fill the box
+    // and its memory grow with its blocks.
+    static constexpr std::size_t kMaxOwnBlocks = 100'000;
 
     TRichEdit &owner_;
 };

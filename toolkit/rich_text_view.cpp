@@ -161,6 +161,9 @@ public:
     // Runs that differ only in what the caps take from them share one.
     const QTextCharFormat &of(const formats::CharFormat &run)
     {
+        // Runs mostly come in the format of the run before.
+        if (last_ && run == last_->first)
+            return *last_->second;
         auto found = asked_.find(run);
         if (found == asked_.end()) {
             const formats::CharFormat shown = capped(run);
@@ -169,6 +172,7 @@ public:
                 made = made_.emplace(shown, make(shown)).first;
             found = asked_.emplace(run, &made->second).first;
         }
+        last_ = &*found;
         return *found->second;
     }
 
@@ -288,6 +292,7 @@ private:
     QColor boxColor_;
     std::optional<int> defaultSize_; // the document's, for runs that name none
     std::map<formats::CharFormat, const QTextCharFormat *, Less> asked_;
+    const std::pair<const formats::CharFormat, const QTextCharFormat *> *last_ = nullptr;
     std::map<formats::CharFormat, QTextCharFormat, Less> made_;
     std::set<std::string> families_;
     std::set<int> sizes_;
@@ -361,7 +366,28 @@ public:
     QTextCursor &cursor()
     {
         flush();
+        open_ = {};
         return cursor_;
+    }
+
+    // Whether a paragraph of `units` UTF-16 units, all in the character
+    // format `chars`, may go on the current block as its next line: the
+    // block holds only whole paragraphs of its block format and of that one
+    // character format, and the line fits within a block's length. If so,
+    // the line break is written.
+    bool joinLine(const QTextBlockFormat &block, const QTextCharFormat &chars, qsizetype units)
+    {
+        if (open_.block != &block || open_.chars != &chars || open_.units + 1 + units > kMaxBlockLength)
+            return false;
+        text(QStringView(u"\u2028"), chars);
+        open_.units += 1 + units;
+        return true;
+    }
+    // The block just begun holds a whole paragraph of that size in one
+    // character format, and may take the next ones as lines (see joinLine).
+    void openForLines(const QTextBlockFormat &block, const QTextCharFormat &chars, qsizetype units)
+    {
+        open_ = { &block, &chars, units };
     }
 
     void firstBlock(const QTextBlockFormat &block, const QTextCharFormat &chars)
@@ -374,6 +400,7 @@ public:
 
     void newBlock(const QTextBlockFormat &block, const QTextCharFormat &chars)
     {
+        open_ = {};
         if (&block == block_ && &chars == format_) {
             pending_ += QChar::ParagraphSeparator;
             return;
@@ -410,6 +437,11 @@ private:
     const QTextBlockFormat *block_ = nullptr;
     const QTextCharFormat *format_ = nullptr;
     QString pending_;
+    struct OpenBlock {
+        const QTextBlockFormat *block = nullptr;
+        const QTextCharFormat *chars = nullptr;
+        qsizetype units = 0;
+    } open_;
 };
 
 // Writes the document's paragraphs, tables and pictures through a block
@@ -426,6 +458,7 @@ public:
     // A table in a table's cell comes before it in the document's tables:
     // one at or past this index is not shown, so no table holds itself.
     std::size_t tablesBefore = SIZE_MAX;
+    BlockPacking packing = BlockPacking::PerParagraph;
     QColor boxColor() const { return textColor; }
 
     void paragraph(BlockWriter &out, const formats::Paragraph &paragraph, bool &first)
@@ -451,6 +484,12 @@ public:
             head.after = 0;
             middle.first = middle.before = middle.after = 0;
             tail.first = tail.before = 0;
+        }
+        const bool line = packing == BlockPacking::Lines && isLine(paragraph, head, blockChars, length);
+        if (line && !first && out.joinLine(blocks.of(head), blockChars, static_cast<qsizetype>(length))) {
+            for (const formats::TextRun &run : paragraph.runs)
+                out.text(runText(run.text), blockChars);
+            return;
         }
         if (first) {
             out.firstBlock(blocks.of(head), blockChars);
@@ -507,10 +546,26 @@ public:
                 used += text.size() - from;
             }
         }
+        if (line)
+            out.openForLines(blocks.of(head), blockChars, static_cast<qsizetype>(length));
     }
 
 private:
     QString noPicture();
+    // Whether the paragraph shows the same as a line of a block of such
+    // paragraphs: text in one character format (the box's, when empty), no
+    // list text, first-line indent or space around it, and short enough
+    // for one block. A line break ends a line unstretched, as a paragraph's
+    // end does.
+    bool isLine(const formats::Paragraph &paragraph, const BlockLayout &layout, const QTextCharFormat &chars,
+        std::size_t length)
+    {
+        if (!paragraph.marker.empty() || layout.first != 0 || layout.before != 0 || layout.after != 0
+            || length > static_cast<std::size_t>(kMaxBlockLength))
+            return false;
+        return std::all_of(paragraph.runs.begin(), paragraph.runs.end(),
+            [&](const formats::TextRun &run) { return !run.picture && &formats.of(run.format) == &chars; });
+    }
     void picture(BlockWriter &out, std::size_t index);
     void table(BlockWriter &out, const formats::Table &table, bool &first);
     void formatCell(QTextTableCellFormat &format, const formats::TableCell &cell, const formats::TableRow &row) const;
@@ -749,7 +804,7 @@ void ContentWriter::table(BlockWriter &out, const formats::Table &table, bool &f
 } // namespace
 
 void renderRichDocument(QTextDocument &doc, const formats::RichDocument &content, const QFont &boxFont,
-    const QColor &boxColor, GlyphCache glyphs, std::span<const QImage> pictures, double width)
+    const QColor &boxColor, GlyphCache glyphs, std::span<const QImage> pictures, double width, BlockPacking packing)
 {
     // The box is read-only: keeping the old text for undo would only cost
     // memory.
@@ -774,7 +829,7 @@ void renderRichDocument(QTextDocument &doc, const formats::RichDocument &content
     BlockFormats blocks;
     if (width <= 0)
         width = doc.textWidth() - 2 * doc.documentMargin();
-    ContentWriter writer { doc, content, formats, blocks, pictures, width, boxColor };
+    ContentWriter writer { doc, content, formats, blocks, pictures, width, boxColor, packing };
     BlockWriter out { QTextCursor(&doc) };
     bool first = true;
     for (const formats::Paragraph &paragraph : content.paragraphs)

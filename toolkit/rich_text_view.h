@@ -41,6 +41,14 @@ inline constexpr std::size_t kMaxBlockRuns = 256;
 // spend.
 enum class GlyphCache { Dropped, Kept };
 
+// Whether each paragraph takes a block of its own, or consecutive
+// paragraphs that show the same as lines of one block (one format, no
+// indent of their first line, no space around them) share blocks up to
+// kMaxBlockLength: the box's memory and the time to fill it follow its
+// blocks, and a text of many short lines would otherwise spend them on
+// every line.
+enum class BlockPacking { PerParagraph, Lines };
+
 // Replaces the whole of doc with content: a block per paragraph, with its
 // alignment, indents and spacing (twips at 96 dpi), and a fragment per run.
 // What a run leaves unset comes from the box: boxFont for the family and
@@ -56,6 +64,6 @@ enum class GlyphCache { Dropped, Kept };
 // fit; when 0, the document's own text width without its margins.
 void renderRichDocument(QTextDocument &doc, const formats::RichDocument &content, const QFont &boxFont,
     const QColor &boxColor, GlyphCache glyphs = GlyphCache::Dropped, std::span<const QImage> pictures = {},
-    double width = 0);
+    double width = 0, BlockPacking packing = BlockPacking::PerParagraph);
 
 } // namespace vcl

@@ -9,26 +9,27 @@ namespace formats::rtf {
 
 void ParagraphBuilder::plainText(const GroupState &group, std::string_view text)
 {
-    if (budget_.cost + text.size() > kMaxDocumentBytes) {
-        budget_.failed = true;
-        return;
-    }
     refreshFormat(group);
+    // A symbol font's codes are characters of their own, each charged.
     if (symbolFont_ != SymbolFont::None) {
         for (const char c : text)
             character(group, static_cast<unsigned char>(c));
         return;
     }
+    if (!budget_.chargeText(text.size()))
+        return;
     runText(group).append(text);
-    budget_.charge(text.size());
 }
 
 std::string &ParagraphBuilder::startRun(std::optional<std::size_t> picture)
 {
     budget_.charge(sizeof(TextRun) + (format_.fontFamily ? format_.fontFamily->size() : 0)
         + (format_.fontAlternate ? format_.fontAlternate->size() : 0));
-    if (++runs_ > kMaxRtfRuns)
+    // A run in the format of the run before (the next paragraph's, mostly)
+    // is no change of format.
+    if (formatChanged_ && ++runs_ > kMaxRtfRuns)
         budget_.failed = true;
+    formatChanged_ = false;
     target().push_back(TextRun { {}, format_, picture });
     // A picture's run takes no text: the text after it starts its own.
     continueRun_ = !picture;
@@ -64,6 +65,8 @@ void ParagraphBuilder::takeFormat(const GroupState &group)
             symbolFont_ = symbolFontNamed(font->second.name);
         }
     }
+    if (!(f == format_))
+        formatChanged_ = true;
     continueRun_ = continueRun_ && target().back().format == f;
     format_ = std::move(f);
 }
@@ -82,6 +85,9 @@ void ParagraphBuilder::endParagraph(const GroupState &group)
     finishMarker(group);
     budget_.charge(sizeof(Paragraph) + group.tabCount * sizeof(TabStop));
     if (bodyPlace_) {
+        // Each note's paragraph is a block of its own.
+        if (++blocks_ > kMaxRtfBlocks)
+            budget_.failed = true;
         notes_.push_back(std::move(paragraph_));
     } else if (group.inTable && group.tableDepth >= 2) {
         nested_.addParagraph(std::move(paragraph_));
@@ -91,12 +97,32 @@ void ParagraphBuilder::endParagraph(const GroupState &group)
     } else {
         nested_.close();
         table_.close();
+        if (ownBlock(paragraph_) && ++blocks_ > kMaxRtfBlocks)
+            budget_.failed = true;
         doc_.paragraphs.push_back(std::move(paragraph_));
     }
     paragraph_ = Paragraph {};
     continueRun_ = false;
     inMarker_ = markerDone_ = listItem_ = false;
     numbering_ = {};
+}
+
+// Whether the box shows the paragraph in a block of its own, rather than
+// as a line of the block of the paragraphs before (see kMaxRtfBlocks).
+bool ParagraphBuilder::ownBlock(const Paragraph &p) const
+{
+    if (p.runs.size() > 1 || !p.marker.empty() || p.firstIndentTwips != 0 || p.spaceBeforeTwips != 0
+        || p.spaceAfterTwips != 0 || doc_.paragraphs.empty())
+        return true;
+    const Paragraph &b = doc_.paragraphs.back();
+    // An empty paragraph shows in the box's format.
+    static const CharFormat none;
+    const auto format
+        = [](const Paragraph &of) -> const CharFormat & { return of.runs.empty() ? none : of.runs.front().format; };
+    return !(format(p) == format(b)) || b.runs.size() > 1 || p.alignment != b.alignment
+        || p.leftIndentTwips != b.leftIndentTwips || p.rightIndentTwips != b.rightIndentTwips || p.tabs != b.tabs
+        || p.lineSpacingTwips != b.lineSpacingTwips || p.lineSpacingMultiple != b.lineSpacingMultiple
+        || b.table.has_value();
 }
 
 namespace {
@@ -207,7 +233,9 @@ void ParagraphBuilder::finishMarker(const GroupState &group)
         if (made) {
             CharFormat format = paragraph_.runs.empty() ? CharFormat {} : paragraph_.runs.front().format;
             format.underline = format.strike = false;
-            budget_.charge(sizeof(TextRun) + text.size());
+            budget_.charge(sizeof(TextRun));
+            budget_.chargeText(text.size());
+            formatChanged_ = true;
             if (++runs_ > kMaxRtfRuns)
                 budget_.failed = true;
             marker.push_back(TextRun { std::move(text), std::move(format) });

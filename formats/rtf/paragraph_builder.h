@@ -57,7 +57,7 @@ public:
         std::string &out = runText(group);
         const std::size_t before = out.size();
         vcl::appendUtf8(out, c);
-        budget_.charge(out.size() - before);
+        budget_.chargeText(out.size() - before);
     }
     // Plain ASCII text, taken as it is.
     void plainText(const GroupState &group, std::string_view text);
@@ -118,6 +118,7 @@ private:
     std::vector<TextRun> &target() { return inMarker_ ? paragraph_.marker : paragraph_.runs; }
     void finishMarker(const GroupState &group);
     void endCellOf(TableBuilder &table, const GroupState &group, std::uint8_t depth);
+    bool ownBlock(const Paragraph &paragraph) const;
     std::string numberText(const GroupState &group);
     int count(int list, int level, int start);
     std::string listNumberText(const ListDefinition &list, const GroupState &group);
@@ -135,7 +136,9 @@ private:
     CharFormat format_;
     const vcl::CodePage *codePage_ = &vcl::CodePage::windows1252();
     SymbolFont symbolFont_ = SymbolFont::None; // the font of format_
-    std::size_t runs_ = 0;
+    std::size_t runs_ = 0; // changes of format, against kMaxRtfRuns
+    bool formatChanged_ = true; // since the last run began
+    std::size_t blocks_ = 0; // paragraphs of blocks of their own, against kMaxRtfBlocks
     bool formatDirty_ = true;
     bool continueRun_ = false;
     bool inMarker_ = false; // the run being written is the list text's

@@ -132,9 +132,11 @@ struct Numbering {
 // A font-table entry's memory besides its name: the map's node.
 inline constexpr std::size_t kFontEntryCost = sizeof(std::map<int, FontEntry>::value_type) + 4 * sizeof(void *);
 
-// What the document takes so far, against kMaxDocumentBytes.
+// What the document takes so far, against kMaxDocumentBytes, and its
+// text, against kMaxDocumentTextBytes.
 struct Budget {
     std::size_t cost = 0;
+    std::size_t text = 0;
     bool failed = false;
 
     void charge(std::size_t bytes)
@@ -142,6 +144,17 @@ struct Budget {
         cost += bytes;
         if (cost > kMaxDocumentBytes)
             failed = true;
+    }
+    // Whether `bytes` more of the text fit; charged when they do.
+    bool chargeText(std::size_t bytes)
+    {
+        if (text + bytes > kMaxDocumentTextBytes || cost + kDocumentTextWeight * bytes > kMaxDocumentBytes) {
+            failed = true;
+            return false;
+        }
+        text += bytes;
+        cost += kDocumentTextWeight * bytes;
+        return true;
     }
 };
 

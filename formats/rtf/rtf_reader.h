@@ -13,7 +13,8 @@ namespace formats {
 //   edit control demands (no leading blanks, no byte-order mark);
 // - groups may nest at most kMaxRtfGroupDepth deep;
 // - the document may take at most kMaxDocumentBytes, and hold at most
-//   kMaxRtfRuns runs: each is a change of format the box must lay out.
+//   kMaxRtfRuns changes of format and kMaxRtfBlocks paragraphs of blocks
+//   of their own: each is work the box must do.
 // Everything else is read leniently, as a rich edit control does: unknown
 // control words are ignored, groups left open at the end are closed, and
 // whatever follows the closing brace of the outermost group is ignored.
@@ -24,6 +25,12 @@ std::optional<RichDocument> readRtf(std::span<const std::uint8_t> bytes);
 
 inline constexpr int kMaxRtfGroupDepth = 256;
 inline constexpr std::size_t kMaxRtfRuns = 50'000;
+// Paragraphs the box must show as blocks of their own: those after a
+// change of format, with a list text, a first-line indent or space before
+// or after, or laid out otherwise than the paragraph before. The box
+// shows the others as further lines of the block before, and its time to
+// take a text grows with its blocks.
+inline constexpr std::size_t kMaxRtfBlocks = 100'000;
 
 // Tables: a row takes at most kMaxRowCells cells (a word processor's own
 // limit; the text of any further cell joins the last), and a document at

@@ -59,8 +59,8 @@ void checkDocument(const formats::RichDocument &document)
     for (const formats::Paragraph &paragraph : document.paragraphs)
         for (const formats::TextRun &run : paragraph.runs)
             bytes += run.text.size();
-    if (bytes > formats::kMaxDocumentBytes)
-        broken("document text above the document limit");
+    if (bytes > formats::kMaxDocumentTextBytes)
+        broken("document text above the text limit");
     std::size_t cells = 0, grid = 0;
     for (const formats::Table &table : document.tables) {
         grid += table.rows.size() * table.columnEdgesTwips.size();

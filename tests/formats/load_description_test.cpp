@@ -94,11 +94,45 @@ TEST(LoadDescription, NeitherReaderFailsToLoadTheStream)
 
 TEST(LoadDescription, TooLargeForBothReadersFailsToLoadTheStream)
 {
-    const std::string huge = "{\\rtf1 " + std::string(formats::kMaxDocumentBytes, 'a') + "}";
+    const std::string huge = "{\\rtf1 " + std::string(formats::kMaxDocumentTextBytes + 1, 'a') + "}";
     EXPECT_THROW(loadDescription(bytesOf(huge)), vcl::EOutOfResources);
     // Line ends cost more than their byte: a flood of them is refused
     // before anything is built.
     EXPECT_FALSE(formats::readPlainText(bytesOf(std::string(formats::kMaxDocumentBytes / 32, '\n'))).has_value());
+    // Each bound on its own: the text, and the lines' bookkeeping.
+    EXPECT_FALSE(formats::readPlainText(bytesOf(std::string(formats::kMaxDocumentTextBytes + 1, 'a'))).has_value());
+    std::string lines;
+    for (std::size_t i = 0; i * (sizeof(formats::Paragraph) + sizeof(formats::TextRun)) <= formats::kMaxDocumentBytes;
+         ++i)
+        lines += "x\n";
+    EXPECT_FALSE(formats::readPlainText(bytesOf(lines)).has_value());
+}
+
+// Long texts of short lines are read whole, as plain text and as rich
+// text in one format; their many paragraphs cost bookkeeping, not a
+// change of format or a block each.
+TEST(LoadDescription, LongTextsOfShortLinesAreRead)
+{
+    struct Case {
+        const char *name;
+        std::string bytes;
+        std::size_t paragraphs;
+        bool rich;
+    };
+    std::string plain, rich = "{\\rtf1\\ansi ";
+    for (int i = 0; i < 400000; ++i)
+        plain += (i ? "\r\n\xD1\xF2\xF0 " : "\xD1\xF2\xF0 ") + std::to_string(i % 1000);
+    for (int i = 0; i < 300000; ++i)
+        rich += "p" + std::to_string(i % 10) + "\\par ";
+    rich += "end}";
+    for (const Case &c : { Case { "400,000 cp1251 lines", plain, 400000, false },
+             Case { "300,000 rich-text paragraphs", rich, 300001, true } }) {
+        SCOPED_TRACE(c.name);
+        const formats::RichDocument doc = loadDescription(bytesOf(c.bytes));
+        ASSERT_EQ(doc.paragraphs.size(), c.paragraphs);
+        EXPECT_EQ(doc.paragraphs[1].runs.at(0).text, c.rich ? "p1" : "\u0421\u0442\u0440 1");
+        EXPECT_EQ(doc.paragraphs.back().runs.at(0).text, c.rich ? "end" : "\u0421\u0442\u0440 999");
+    }
 }
 
 // Files as word processors write them.

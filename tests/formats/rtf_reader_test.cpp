@@ -400,7 +400,7 @@ TEST(RtfReader, NestingIsBounded)
 
 TEST(RtfReader, DocumentSizeIsBounded)
 {
-    std::string text = "{\\rtf1 " + std::string(formats::kMaxDocumentBytes + 1, 'a') + "}";
+    std::string text = "{\\rtf1 " + std::string(formats::kMaxDocumentTextBytes + 1, 'a') + "}";
     EXPECT_FALSE(readRtf(bytesOf(text)).has_value());
 
     // Paragraph marks and format changes cost memory even without text.
@@ -422,7 +422,7 @@ TEST(RtfReader, DocumentSizeIsBounded)
             table += "\\f" + std::to_string(distinct ? i : 1) + ";";
         return table + "}x}";
     };
-    const std::size_t pastTheLimit = formats::kMaxDocumentBytes / 32;
+    const std::size_t pastTheLimit = formats::kMaxDocumentBytes / 100;
     EXPECT_FALSE(readRtf(bytesOf(fontTable(pastTheLimit, true))).has_value());
     const auto repeated = readRtf(bytesOf(fontTable(pastTheLimit, false)));
     ASSERT_TRUE(repeated.has_value());
@@ -440,6 +440,37 @@ TEST(RtfReader, DocumentSizeIsBounded)
     ASSERT_TRUE(atLimit.has_value());
     EXPECT_EQ(atLimit->paragraphs.front().runs.size(), formats::kMaxRtfRuns);
     EXPECT_FALSE(readRtf(bytesOf(flood(formats::kMaxRtfRuns + 2))).has_value());
+}
+
+// Paragraphs in the format of the paragraph before are no change of format
+// and share the box's blocks; those the box must show as blocks of their
+// own are bounded by count.
+TEST(RtfReader, ParagraphsOfTheirOwnBlocksAreBounded)
+{
+    const auto paragraphs = [](const char *format, std::size_t count) {
+        std::string text = "{\\rtf1\\ansi ";
+        for (std::size_t i = 0; i < count; ++i)
+            text += format + std::string("p\\par ");
+        return text + "}";
+    };
+    const std::size_t past = formats::kMaxRtfBlocks + 1;
+    const auto plain = readRtf(bytesOf(paragraphs("", past)));
+    ASSERT_TRUE(plain.has_value());
+    EXPECT_EQ(plain->paragraphs.size(), past);
+    EXPECT_TRUE(readRtf(bytesOf(paragraphs("\\pard", past))).has_value());
+    // Each of these a block of its own: space after, a first-line indent,
+    // indents that change, a format that changes (within the run bound).
+    EXPECT_FALSE(readRtf(bytesOf("{\\rtf1\\sa120 " + paragraphs("", past).substr(7))).has_value());
+    EXPECT_FALSE(readRtf(bytesOf(paragraphs("\\pard\\fi200 ", past))).has_value());
+    std::string indents = "{\\rtf1 ";
+    for (std::size_t i = 0; i < past; ++i)
+        indents += (i % 2 ? "\\pard\\li200 p\\par " : "\\pard p\\par ");
+    EXPECT_FALSE(readRtf(bytesOf(indents + "}")).has_value());
+    std::string formats = "{\\rtf1 ";
+    for (std::size_t i = 0; i < formats::kMaxRtfRuns / 4; ++i)
+        formats += "{\\b p\\par }p\\par ";
+    EXPECT_TRUE(readRtf(bytesOf(formats + "}")).has_value());
+    EXPECT_FALSE(readRtf(bytesOf(formats + formats.substr(7) + formats.substr(7) + "}")).has_value());
 }
 
 } // namespace

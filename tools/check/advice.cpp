@@ -113,6 +113,15 @@ std::string loadStreamMeaning(std::span<const std::uint8_t> bytes)
             + (meant.empty() ? std::string() : "; read as UTF-16 it says \"" + meant + "\"") + "): " + save;
     }
     if (!bytes.empty() && !formats::readPlainText(bytes)) {
+        // As the reader measures it: a code-page letter is up to three
+        // bytes of the box's text.
+        std::size_t text = 0;
+        for (const std::uint8_t c : bytes)
+            text += c == '\r' || c == '\n' ? 0 : c < 0x80 ? 1 : 3;
+        if (text > formats::kMaxDocumentTextBytes)
+            return "The description is too large for the box: its text (" + megabytes(bytes.size())
+                + ") would take more than the " + megabytes(formats::kMaxDocumentTextBytes)
+                + " of text the box holds. Shorten it.";
         const auto lines = std::count(bytes.begin(), bytes.end(), '\n') + 1;
         return "The description is too large for the box: its " + std::to_string(lines) + " lines ("
             + megabytes(bytes.size()) + ") would take more than the " + megabytes(formats::kMaxDocumentBytes)

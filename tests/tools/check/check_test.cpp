@@ -308,17 +308,30 @@ TEST_F(CheckerTest, EachFaultIsListedAsItsErrorOrWarning)
               "error box, and the town's page does not open. The picture is 20000 x 20000 pixels (400 megapixels), "
               "more than the 100 megapixels the brochure holds: save it smaller; the frame shows it at 114 x 125." },
             1 },
-        { "a description over the box's document bound",
+        { "a description over the box's text bound",
             [](const fs::path &d) {
-                // 70 MB of short lines: more text than the box keeps.
+                // 70 MB of lines: more text than the box holds.
                 std::string text;
                 for (int i = 0; i < 1'000'000; ++i)
                     text += "\xC0\xE1\xE2 text of a line that runs on for seventy bytes or so, to the end.\r\n";
                 writeText(d / "suz.txt", text);
             },
             { "suz.txt: error: Failed to Load Stream. Pressing Суздаль shows this error box, and the town's page does "
-              "not open. The description is too large for the box: its 1000001 lines (* MB) would take more than the "
-              "64.0 MB the box keeps for a description. Shorten it, or join its short lines into paragraphs." },
+              "not open. The description is too large for the box: its text (* MB) would take more than the 64.0 MB "
+              "of text the box holds. Shorten it." },
+            1 },
+        { "a description over the box's document bound",
+            [](const fs::path &d) {
+                // Little text, but so many lines that their bookkeeping
+                // passes the bound.
+                std::string text;
+                for (int i = 0; i < 1'200'000; ++i)
+                    text += "x\r\n";
+                writeText(d / "suz.txt", text);
+            },
+            { "suz.txt: error: Failed to Load Stream. Pressing Суздаль shows this error box, and the town's page does "
+              "not open. The description is too large for the box: its 1200001 lines (* MB) would take more than the "
+              "320.0 MB the box keeps for a description. Shorten it, or join its short lines into paragraphs." },
             1 },
         { "a photo past the pixel bound",
             [](const fs::path &d) {
