@@ -5,10 +5,13 @@
 #include "toolkit/rich_text_pictures.h"
 #include "toolkit/rich_text_view.h"
 
+#include <QKeyEvent>
 #include <QPointer>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextLayout>
 
 namespace vcl {
 
@@ -91,6 +94,7 @@ QTextEdit *TRichEdit::editor() const
     // The text starts at the box's edge, as the classic control draws it.
     editor_->document()->setDocumentMargin(1);
     editor_->setGeometry(rect());
+    editor_->installEventFilter(self);
     self->setFocusProxy(editor_);
     self->applyLook();
     // A box already on screen shows the editor it has just been given; one
@@ -138,6 +142,50 @@ void TRichEdit::applyLook()
     editor_->setPalette(p);
     editor_->setFont(font_.toQFont());
     editor_->document()->setDefaultFont(font_.toQFont());
+}
+
+namespace {
+
+// The last block of the part of the document laid out so far: the box lays
+// out from the top, so the laid-out blocks come first.
+QTextBlock lastLaidOutBlock(const QTextDocument &doc)
+{
+    int laid = 0, unknown = doc.blockCount();
+    while (unknown - laid > 1) {
+        const int middle = laid + (unknown - laid) / 2;
+        if (doc.findBlockByNumber(middle).layout()->lineCount() > 0)
+            laid = middle;
+        else
+            unknown = middle;
+    }
+    return doc.findBlockByNumber(laid);
+}
+
+} // namespace
+
+bool TRichEdit::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == editor_ && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool all = key->matches(QKeySequence::SelectAll);
+        const bool select = all || key->matches(QKeySequence::SelectEndOfDocument);
+        if (select || key->matches(QKeySequence::MoveToEndOfDocument)) {
+            const QTextDocument &doc = *editor_->document();
+            const QTextBlock last = lastLaidOutBlock(doc);
+            if (last != doc.lastBlock()) {
+                // A selection over several blocks has the whole text laid
+                // out at once: it waits until the box has laid it out.
+                if (select)
+                    return true;
+                QTextCursor cursor = editor_->textCursor();
+                cursor.setPosition(last.position() + last.length() - 1);
+                editor_->setTextCursor(cursor);
+                editor_->ensureCursorVisible();
+                return true;
+            }
+        }
+    }
+    return TControl::eventFilter(watched, event);
 }
 
 void TRichEdit::resizeEvent(QResizeEvent *event)

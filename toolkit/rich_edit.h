@@ -66,6 +66,11 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    // The box lays out a long text in steps, and to show its end at once
+    // would lay out the whole text first: until it has, the key to the end
+    // goes to the end of what it has laid out, and the keys that select to
+    // the end or all do nothing.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class TRichEditLines;

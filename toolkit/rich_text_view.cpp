@@ -373,21 +373,23 @@ public:
     // Whether a paragraph of `units` UTF-16 units, all in the character
     // format `chars`, may go on the current block as its next line: the
     // block holds only whole paragraphs of its block format and of that one
-    // character format, and the line fits within a block's length. If so,
-    // the line break is written.
+    // character format, and the line fits within a block's length and
+    // lines. If so, the line break is written.
     bool joinLine(const QTextBlockFormat &block, const QTextCharFormat &chars, qsizetype units)
     {
-        if (open_.block != &block || open_.chars != &chars || open_.units + 1 + units > kMaxBlockLength)
+        if (open_.block != &block || open_.chars != &chars || open_.units + 1 + units > kMaxBlockLength
+            || open_.lines >= kMaxBlockLines)
             return false;
         text(QStringView(u"\u2028"), chars);
         open_.units += 1 + units;
+        ++open_.lines;
         return true;
     }
     // The block just begun holds a whole paragraph of that size in one
     // character format, and may take the next ones as lines (see joinLine).
     void openForLines(const QTextBlockFormat &block, const QTextCharFormat &chars, qsizetype units)
     {
-        open_ = { &block, &chars, units };
+        open_ = { &block, &chars, units, 1 };
     }
 
     void firstBlock(const QTextBlockFormat &block, const QTextCharFormat &chars)
@@ -441,6 +443,7 @@ private:
         const QTextBlockFormat *block = nullptr;
         const QTextCharFormat *chars = nullptr;
         qsizetype units = 0;
+        std::size_t lines = 0;
     } open_;
 };
 

@@ -44,10 +44,12 @@ enum class GlyphCache { Dropped, Kept };
 // Whether each paragraph takes a block of its own, or consecutive
 // paragraphs that show the same as lines of one block (one format, no
 // indent of their first line, no space around them) share blocks up to
-// kMaxBlockLength: the box's memory and the time to fill it follow its
-// blocks, and a text of many short lines would otherwise spend them on
-// every line.
+// kMaxBlockLength and kMaxBlockLines: the box's memory and the time to
+// fill it follow its blocks, and a text of many short lines would
+// otherwise spend them on every line; the layout of a block slows with
+// the square of its lines.
 enum class BlockPacking { PerParagraph, Lines };
+inline constexpr std::size_t kMaxBlockLines = 256;
 
 // Replaces the whole of doc with content: a block per paragraph, with its
 // alignment, indents and spacing (twips at 96 dpi), and a fragment per run.

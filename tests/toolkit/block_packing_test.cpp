@@ -4,10 +4,13 @@
 #include "toolkit/rich_text_view.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QKeyEvent>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
 #include <QTextLayout>
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 
@@ -100,8 +103,8 @@ TEST(BlockPacking, LinesShowAsTheirParagraphsDo)
     EXPECT_EQ(packed.findBlockByNumber(2).charFormat().intProperty(QTextFormat::FontPixelSize), 11);
 }
 
-// Packed lines fill a block up to the block length and go on in the next;
-// a line never straddles two blocks.
+// Packed lines fill a block up to the block length or its lines and go on
+// in the next; a line never straddles two blocks.
 TEST(BlockPacking, BlocksHoldWholeLinesUpToTheBlockLength)
 {
     formats::RichDocument content;
@@ -115,15 +118,17 @@ TEST(BlockPacking, BlocksHoldWholeLinesUpToTheBlockLength)
     render(doc, content, vcl::BlockPacking::Lines);
     EXPECT_EQ(doc.toPlainText(), expected);
     const int units = static_cast<int>(expected.size());
-    EXPECT_LE(doc.blockCount(), units / vcl::kMaxBlockLength + 2);
+    EXPECT_LE(doc.blockCount(), std::max<int>(units / vcl::kMaxBlockLength, 20000 / vcl::kMaxBlockLines) + 2);
     for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         EXPECT_LE(block.length() - 1, vcl::kMaxBlockLength);
+        EXPECT_LE(static_cast<std::size_t>(block.text().count(QChar::LineSeparator)), vcl::kMaxBlockLines - 1);
         EXPECT_TRUE(block.text().startsWith(QStringLiteral("line ")));
     }
 }
 
 // A text of more short lines than the box gives blocks of their own is
-// shown whole, in few blocks, laid out only as far as the box shows it.
+// shown whole, in few blocks, laid out only as far as the box shows it,
+// and as far as the keys take it.
 TEST(BlockPacking, ManyShortLinesShareBlocksInTheBox)
 {
     std::string text, shown;
@@ -138,12 +143,31 @@ TEST(BlockPacking, ManyShortLinesShareBlocksInTheBox)
     box.Lines().loadFromBytes(rtftest::bytesOf(text));
     EXPECT_EQ(box.Lines().Text(), shown);
     const QTextDocument *doc = box.editor()->document();
-    EXPECT_LE(doc->blockCount(), static_cast<int>(shown.size()) / vcl::kMaxBlockLength + 2);
+    EXPECT_LE(doc->blockCount(), static_cast<int>(300000 / vcl::kMaxBlockLines) + 2);
     int laid = 0;
     for (QTextBlock block = doc->begin(); block.isValid(); block = block.next())
         laid += block.layout()->lineCount() > 0;
     EXPECT_GT(laid, 0);
     EXPECT_LT(laid, doc->blockCount());
+
+    // Keys to the end go as far as the box has laid out, without laying
+    // out the rest at once; selecting to the end waits for the layout.
+    QTextEdit *editor = box.editor();
+    const auto press = [&](int key, Qt::KeyboardModifiers modifiers) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers);
+        QApplication::sendEvent(editor, &event);
+    };
+    press(Qt::Key_End, Qt::ControlModifier);
+    const QTextCursor atEnd = editor->textCursor();
+    EXPECT_GT(atEnd.position(), 0);
+    EXPECT_LT(atEnd.position(), doc->characterCount() - 1);
+    EXPECT_TRUE(atEnd.atBlockEnd());
+    EXPECT_GT(atEnd.block().layout()->lineCount(), 0);
+    EXPECT_EQ(doc->lastBlock().layout()->lineCount(), 0);
+    press(Qt::Key_A, Qt::ControlModifier);
+    press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_FALSE(editor->textCursor().hasSelection());
+    EXPECT_EQ(doc->lastBlock().layout()->lineCount(), 0);
 }
 
 } // namespace
