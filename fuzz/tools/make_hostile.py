@@ -44,6 +44,15 @@ def shapes():
         yield "line-%dmb.txt" % mb, line
         yield "line-%dmb.rtf" % mb, b"{\\rtf1\\ansi " + line + b"}"
     yield "lines-6mb.txt", (word * 10 + b"\r\n") * (6 * 1024 * 1024 // 82)
+    # Long texts of short lines, shown in few blocks; and the shapes at the
+    # document bound: empty lines, lines of some text, paragraphs that each
+    # need a block of their own.
+    yield "lines-400000-cp1251.txt", b"".join(("\u0421\u0442\u0440 %d\r\n" % (i % 100000)).encode("cp1251")
+                                              for i in range(400000))
+    yield "paragraphs-1000000.rtf", b"{\\rtf1\\ansi " + b"".join(b"p%d\\par " % (i % 10) for i in range(1000000)) + b"}"
+    yield "lines-empty-2600000.txt", b"\r\n" * 2600000
+    yield "lines-64-680000.txt", (b"abcdefg " * 8 + b"\r\n") * 680000
+    yield "paragraphs-spaced-200000.rtf", b"{\\rtf1\\ansi\\sa120 " + b"p\\par " * 200000 + b"}"
     entries, size, i = [], 0, 0
     while size < 60 * 1024 * 1024:
         entries.append(b"\\f%d;" % i)
