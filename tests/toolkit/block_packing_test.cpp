@@ -1,5 +1,6 @@
 #include "formats/rich_text.h"
 #include "tests/formats/rich_text_test_support.h"
+#include "tests/toolkit/rich_text_view_support.h"
 #include "toolkit/rich_edit.h"
 #include "toolkit/rich_text_view.h"
 
@@ -14,25 +15,12 @@
 #include <gtest/gtest.h>
 #include <string>
 
+using boxtest::boxFont;
+using boxtest::kBoxColor;
+using boxtest::paragraph;
 using rtftest::Fmt;
 
 namespace {
-
-const QColor kBoxColor(128, 255, 255);
-
-QFont boxFont()
-{
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    return font;
-}
-
-formats::Paragraph paragraph(std::vector<formats::TextRun> runs)
-{
-    formats::Paragraph p;
-    p.runs = std::move(runs);
-    return p;
-}
 
 void render(QTextDocument &doc, const formats::RichDocument &content, vcl::BlockPacking packing)
 {

@@ -1,5 +1,6 @@
 #include "formats/rich_text.h"
 #include "tests/formats/rich_text_test_support.h"
+#include "tests/toolkit/rich_text_view_support.h"
 #include "toolkit/rich_text_pictures.h"
 #include "toolkit/rich_text_view.h"
 
@@ -19,6 +20,9 @@
 #include <set>
 #include <string>
 
+using boxtest::boxFont;
+using boxtest::kBoxColor;
+using boxtest::paragraph;
 using rtftest::Fmt;
 
 // Readable failure messages.
@@ -28,15 +32,6 @@ inline void PrintTo(const QString &text, std::ostream *os)
 }
 
 namespace {
-
-const QColor kBoxColor(128, 255, 255);
-
-QFont boxFont()
-{
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    return font;
-}
 
 // The face a common Windows font shows in: itself where the machine has it,
 // else the metric-compatible face the font configuration substitutes.
@@ -52,13 +47,6 @@ std::vector<QTextFragment> fragmentsOf(const QTextBlock &block)
     for (auto it = block.begin(); !it.atEnd(); ++it)
         fragments.push_back(it.fragment());
     return fragments;
-}
-
-formats::Paragraph paragraph(std::vector<formats::TextRun> runs)
-{
-    formats::Paragraph p;
-    p.runs = std::move(runs);
-    return p;
 }
 
 TEST(RichTextView, ReplacesTheDocumentWithParagraphsAndRuns)
