@@ -176,6 +176,12 @@ put("plaintext", "mixed-line-ends.txt", b"a\r\nb\nc\rd\n\r\xc0\xff")
 # sizes, one long line, a font table of bare entries. The measured sizes
 # (20,000 families, 6 and 60 MB lines) are made by scripts/measure-hostile.
 os.makedirs(os.path.join(corpus, "layout"), exist_ok=True)
+# Past 100,000 paragraphs the box packs those that look alike into shared
+# blocks: empty ones, among them a change of format, a spaced paragraph and
+# a list item now and then.
+put("layout", "paragraphs-packed-110000.rtf", b"{\\rtf1\\ansi " + b"".join(
+    b"{\\b x}\\par " if i % 10000 == 0 else b"\\sa60 y\\par\\pard " if i % 7000 == 0
+    else b"{\\listtext 1.\\tab}z\\par " if i % 9000 == 0 else b"\\par" for i in range(110000)) + b"}")
 put("layout", "fonts-300-families.rtf", b"{\\rtf1\\ansi{\\fonttbl" + b"".join(b"{\\f%d Family%d;}" % (i, i) for i in range(300))
     + b"}" + b"".join(b"{\\f%d x}" % i for i in range(300)) + b"}")
 put("layout", "sizes-300.rtf", b"{\\rtf1\\ansi " + b"".join(b"{\\fs%d x}" % i for i in range(1, 301)) + b"}")
