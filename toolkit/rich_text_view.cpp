@@ -460,8 +460,8 @@ public:
     QColor textColor;
     // A table in a table's cell comes before it in the document's tables:
     // one at or past this index is not shown, so no table holds itself.
-    std::size_t tablesBefore = SIZE_MAX;
     BlockPacking packing = BlockPacking::PerParagraph;
+    std::size_t tablesBefore = SIZE_MAX;
     QColor boxColor() const { return textColor; }
 
     void paragraph(BlockWriter &out, const formats::Paragraph &paragraph, bool &first)
