@@ -161,6 +161,17 @@ QTextBlock lastLaidOutBlock(const QTextDocument &doc)
     return doc.findBlockByNumber(laid);
 }
 
+// The keys that move the cursor (or a selection's end) on into the text.
+bool movesForward(const QKeyEvent &key)
+{
+    for (const QKeySequence::StandardKey forward : { QKeySequence::MoveToNextChar, QKeySequence::MoveToNextWord,
+             QKeySequence::MoveToNextLine, QKeySequence::MoveToNextPage, QKeySequence::SelectNextChar,
+             QKeySequence::SelectNextWord, QKeySequence::SelectNextLine, QKeySequence::SelectNextPage })
+        if (key.matches(forward))
+            return true;
+    return false;
+}
+
 } // namespace
 
 bool TRichEdit::eventFilter(QObject *watched, QEvent *event)
@@ -169,6 +180,15 @@ bool TRichEdit::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool all = key->matches(QKeySequence::SelectAll);
         const bool select = all || key->matches(QKeySequence::SelectEndOfDocument);
+        // A key that moves on past what is laid out has the box lay out
+        // the text in its way at once, and each such key more of it: at
+        // the edge of what is laid out, the keys forward wait for it.
+        if (movesForward(*key)) {
+            const QTextDocument &doc = *editor_->document();
+            const QTextBlock last = lastLaidOutBlock(doc);
+            if (last != doc.lastBlock() && editor_->textCursor().blockNumber() + 1 >= last.blockNumber())
+                return true;
+        }
         if (select || key->matches(QKeySequence::MoveToEndOfDocument)) {
             const QTextDocument &doc = *editor_->document();
             const QTextBlock last = lastLaidOutBlock(doc);

@@ -69,7 +69,8 @@ protected:
     // The box lays out a long text in steps, and to show its end at once
     // would lay out the whole text first: until it has, the key to the end
     // goes to the end of what it has laid out, and the keys that select to
-    // the end or all do nothing.
+    // the end or all do nothing, and the keys that move on forward stop at
+    // the edge of what is laid out until the box has laid out more.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

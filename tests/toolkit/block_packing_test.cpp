@@ -156,6 +156,20 @@ TEST(BlockPacking, ManyShortLinesShareBlocksInTheBox)
     press(Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_FALSE(editor->textCursor().hasSelection());
     EXPECT_EQ(doc->lastBlock().layout()->lineCount(), 0);
+
+    // At the edge of what is laid out, the keys forward wait: each would
+    // have the box lay out more of the text at once.
+    const int edge = editor->textCursor().blockNumber();
+    for (const auto &[key, modifiers] : { std::pair { Qt::Key_Down, Qt::NoModifier },
+             { Qt::Key_PageDown, Qt::NoModifier }, { Qt::Key_Right, Qt::NoModifier },
+             { Qt::Key_Down, Qt::ShiftModifier }, { Qt::Key_Right, Qt::ControlModifier } })
+        for (int i = 0; i < 20; ++i)
+            press(key, modifiers);
+    EXPECT_EQ(editor->textCursor().blockNumber(), edge);
+    EXPECT_EQ(doc->lastBlock().layout()->lineCount(), 0);
+    // Back into the text the keys go as ever.
+    press(Qt::Key_PageUp, Qt::NoModifier);
+    EXPECT_LT(editor->textCursor().position(), atEnd.position());
 }
 
 } // namespace
