@@ -41,6 +41,12 @@ constexpr std::int64_t kMaxScanWork = 40'000'000;
 // Arithmetic decoding spends its time on the coded data: each byte of a
 // scan's data costs about as much as fourteen visits, whatever the scan.
 constexpr std::int64_t kArithmeticWorkPerByte = 14;
+// Huffman-coded progressive data costs about four visits every three bytes.
+// It is charged, with all the rest, against a budget of its own sized to the
+// longer wait a file over ten megabytes is allowed: a smaller file cannot
+// hold enough of it to reach that budget before it reaches the one above.
+constexpr std::int64_t kProgressiveWorkPerThreeBytes = 4;
+constexpr std::int64_t kMaxProgressiveWork = 98'000'000;
 
 // 0xFFRRGGBB in native order, written by libjpeg itself. The X variants
 // leave the fourth byte undefined; the A variants set it to 0xFF.
@@ -120,7 +126,8 @@ std::int64_t scanCost(const jpeg_decompress_struct &info, const jpeg_component_i
 
 struct ScanWork {
     std::int64_t visits = 0; // of the blocks, by the scans
-    std::int64_t dataWork = 0; // of the coded data, in visits
+    std::int64_t dataWork = 0; // of the arithmetic-coded data, in visits
+    std::int64_t progressiveBytes = 0; // of Huffman-coded progressive data
     int scans = 0;
 };
 
@@ -133,8 +140,9 @@ bool withinScanBudget(j_decompress_ptr info, const ScanWork &work)
     for (int i = 0; i < info->num_components; ++i)
         blocks += std::int64_t { info->comp_info[i].width_in_blocks } * info->comp_info[i].height_in_blocks;
     const std::int64_t store = jpeg_has_multiple_scans(info) ? kCoefficientStoreWork * blocks : 0;
-    return work.scans <= kMaxScans && work.visits <= kMaxScanWorkPerBlock * blocks
-        && store + work.visits + work.dataWork <= kMaxScanWork;
+    const std::int64_t charged = store + work.visits + work.dataWork;
+    return work.scans <= kMaxScans && work.visits <= kMaxScanWorkPerBlock * blocks && charged <= kMaxScanWork
+        && charged + kProgressiveWorkPerThreeBytes * work.progressiveBytes / 3 <= kMaxProgressiveWork;
 }
 
 // The work of every scan the file holds, from the scan headers, before any
@@ -149,6 +157,8 @@ ScanWork countScanWork(const jpeg_decompress_struct &info, std::span<const std::
     const auto endScanData = [&](const std::uint8_t *at) {
         if (scanData != nullptr && info.arith_code)
             work.dataWork += kArithmeticWorkPerByte * (at - scanData);
+        else if (scanData != nullptr && info.progressive_mode)
+            work.progressiveBytes += at - scanData;
         scanData = nullptr;
     };
     while (p < end) {
