@@ -423,3 +423,42 @@ TEST(JpegScanWork, ArithmeticCodedDataIsChargedByItsBytes)
     const Raster shown = formats::decodeJpegScaled(span(small), 285, 225);
     EXPECT_EQ(shown.pixels, formats::decodeJpegScaled(span(encode(800, false)), 285, 225).pixels);
 }
+
+namespace {
+
+// Huffman-coded progressive data is charged by its bytes (four visits every
+// three) against a budget of 98 million visits. The first scan's data is
+// followed by `fill` fill bytes, which the counter takes for scan data, so a
+// small picture stands for a large photo on either side of the line.
+std::vector<std::uint8_t> withFillAfterFirstScan(std::vector<std::uint8_t> file, std::size_t fill)
+{
+    std::size_t at = findMarker(file, 0xDA) + 2;
+    while (at + 1 < file.size()
+        && !(file[at] == 0xFF && file[at + 1] != 0x00 && (file[at + 1] < 0xD0 || file[at + 1] > 0xD7)))
+        ++at;
+    file.insert(file.begin() + static_cast<std::ptrdiff_t>(at), fill, 0xFF);
+    return file;
+}
+
+} // namespace
+
+TEST(JpegScanWork, ProgressiveHuffmanDataIsChargedByItsBytes)
+{
+    EncodeOptions progressive;
+    progressive.progressive = true;
+    const std::vector<std::uint8_t> picture = encodeJpeg(512, 384, gradientRgb(512, 384), progressive);
+    const Raster plain = formats::decodeJpegScaled(span(picture), 285, 225);
+    // The picture's own scans and data are far below a million visits.
+    const std::vector<std::uint8_t> under = withFillAfterFirstScan(picture, 72'500'000);
+    EXPECT_EQ(failureOf([&] { readJpegHeader(span(under)); }), "none");
+    Raster shown;
+    EXPECT_EQ(failureOf([&] { shown = formats::decodeJpegScaled(span(under), 285, 225); }), "none");
+    EXPECT_EQ(shown.pixels, plain.pixels);
+    const std::vector<std::uint8_t> over = withFillAfterFirstScan(picture, 73'600'000);
+    EXPECT_EQ(failureOf([&] { formats::decodeJpegScaled(span(over), 285, 225); }), "EJPEG: JPEG error #19");
+    // A baseline file's data is decoded a row of blocks at a time, at a third
+    // of the cost: the same bytes are not charged.
+    const std::vector<std::uint8_t> baseline
+        = withFillAfterFirstScan(encodeJpeg(512, 384, gradientRgb(512, 384)), 73'600'000);
+    EXPECT_EQ(failureOf([&] { formats::decodeJpegScaled(span(baseline), 285, 225); }), "none");
+}
