@@ -19,6 +19,16 @@ QString shownFamily(const QString &name)
 
 } // namespace
 
+QStringList FontFamilies::candidates(const QString &name, const std::optional<QString> &alternate)
+{
+    QStringList names { name };
+    if (name.endsWith(QLatin1String(" CYR")))
+        names.append(name.chopped(4));
+    if (alternate)
+        names.append(*alternate);
+    return names;
+}
+
 std::optional<QString> FontFamilies::resolve(const QString &name)
 {
     if (name.isEmpty())

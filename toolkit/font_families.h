@@ -6,6 +6,7 @@
 // in for the common Windows fonts).
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace vcl {
@@ -15,6 +16,11 @@ public:
     // Nothing when neither the machine nor its substitutes know the name,
     // and the desktop would only fall back to its default face.
     static std::optional<QString> resolve(const QString &name);
+    // The names a document's font is tried by, in turn: the name, the name
+    // without the " CYR" that Cyrillic font lists add ("Arial CYR", which
+    // Windows shows in the plain family), and the entry's alternate (\falt),
+    // if any.
+    static QStringList candidates(const QString &name, const std::optional<QString> &alternate);
 };
 
 } // namespace vcl

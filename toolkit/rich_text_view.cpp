@@ -233,12 +233,8 @@ private:
     // nothing; a name nothing matches shows in the box's font.
     QStringList familiesOf(const formats::CharFormat &run) const
     {
-        const QString name = QString::fromStdString(*run.fontFamily);
-        QStringList names { name };
-        if (name.endsWith(QLatin1String(" CYR")))
-            names.append(name.chopped(4));
-        if (run.fontAlternate)
-            names.append(QString::fromStdString(*run.fontAlternate));
+        QStringList names = FontFamilies::candidates(QString::fromStdString(*run.fontFamily),
+            run.fontAlternate ? std::optional(QString::fromStdString(*run.fontAlternate)) : std::nullopt);
         for (const QString &candidate : names)
             if (const std::optional<QString> family = FontFamilies::resolve(candidate))
                 return { *family };

@@ -74,17 +74,11 @@ private:
     std::set<std::size_t> visited_;
 };
 
-// The names the box tries for a run's family, in its order: the name, the
-// name without the " CYR" of Cyrillic font lists, the entry's alternate.
+// The names the box tries for a run's family, in its order.
 QStringList candidateNames(const formats::CharFormat &format)
 {
-    const QString name = QString::fromStdString(*format.fontFamily);
-    QStringList names { name };
-    if (name.endsWith(QLatin1String(" CYR")))
-        names.append(name.chopped(4));
-    if (format.fontAlternate)
-        names.append(QString::fromStdString(*format.fontAlternate));
-    return names;
+    return vcl::FontFamilies::candidates(QString::fromStdString(*format.fontFamily),
+        format.fontAlternate ? std::optional(QString::fromStdString(*format.fontAlternate)) : std::nullopt);
 }
 
 } // namespace
