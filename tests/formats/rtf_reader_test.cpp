@@ -226,7 +226,8 @@ TEST(RtfReader, FootnotesFollowTheText)
     EXPECT_EQ(doc->paragraphs.front().runs[1].text, "1");
     EXPECT_EQ(doc->paragraphs.front().runs[1].format.position, formats::VerticalPosition::Super);
     // A note in a table's cell leaves the table whole.
-    const auto table = readRtf(bytesOf(R"({\rtf1\trowd\cellx1000\cellx2000\intbl c{\footnote n}\cell d\cell\row\pard after})"));
+    const auto table
+        = readRtf(bytesOf(R"({\rtf1\trowd\cellx1000\cellx2000\intbl c{\footnote n}\cell d\cell\row\pard after})"));
     ASSERT_TRUE(table.has_value());
     ASSERT_EQ(table->tables.size(), 1u);
     ASSERT_EQ(table->tables[0].rows.size(), 1u);
