@@ -5,7 +5,6 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
-#include <regex>
 
 using formats::readRtf;
 using rtftest::bytesOf;
@@ -90,7 +89,18 @@ TEST(RtfLists, LibreOfficeListsNumberAlikeWithoutTheirListText)
         SCOPED_TRACE(name);
         const std::string rtf = compatDocument(name);
         ASSERT_FALSE(rtf.empty());
-        const std::string bare = std::regex_replace(rtf, std::regex(R"(\{\\listtext[^{}]*\})"), "");
+        // Each {\listtext ...} group (it holds no group of its own) dropped.
+        std::string bare;
+        for (std::size_t at = 0;;) {
+            const std::size_t start = rtf.find("{\\listtext", at);
+            const std::size_t end = start == std::string::npos ? start : rtf.find_first_of("{}", start + 1);
+            if (end == std::string::npos || rtf[end] != '}') {
+                bare += rtf.substr(at);
+                break;
+            }
+            bare += rtf.substr(at, start - at);
+            at = end + 1;
+        }
         ASSERT_EQ(bare.find("\\listtext"), std::string::npos);
         const std::vector<std::string> written = markers(rtf), made = markers(bare);
         ASSERT_EQ(written.size(), made.size());
