@@ -18,6 +18,11 @@ void setTitleBar(QWidget *, bool, bool)
 {
 }
 
+// A fixed-size window's frame on Windows has no resize border already.
+void setFixedFrame(QWidget *)
+{
+}
+
 void setNames(QWidget *window, const QString &caption, const QString &)
 {
     if (caption.isEmpty())
