@@ -84,8 +84,11 @@ grep -qxF $'Preview: the 13 town pages and the photo sheet in C:\\Агентст
 # The same pages without fonts: Qt's offscreen platform pointed at a folder
 # that holds none, as it is on Windows unless told the system's.
 mkdir "$c/nofonts"
+# Without fonts the description's fonts are missing too, a warning (exit 3).
+code_seen=0
 (cd "$c" && wine cmd /c 'set QT_QPA_FONTDIR=C:\nofonts& C:\ORVENTO\orvento-check.exe --preview C:\boxes C:\Агентство\Брошюра\data') \
-    >/dev/null 2>&1 || fail "the run without fonts failed"
+    >"$work/out" 2>&1 || code_seen=$?
+[ "$code_seen" = 0 ] || [ "$code_seen" = 3 ] || fail "the run without fonts failed ($code_seen): $(cat "$work/out")"
 "$linux_check" --preview "$work/linux" "$data" >/dev/null || fail "the Linux checker failed"
 
 # The page's text in Tahoma (the photo's caption, the buttons), the font
