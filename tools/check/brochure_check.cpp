@@ -30,6 +30,7 @@
 #include <QtGlobal>
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 namespace datacheck {
 
@@ -332,8 +333,8 @@ void BrochureCheck::checkDescription(FileReport &report)
         report.findings.push_back(warning(richTextAsPlainAdvice(bytes.front() != '{')));
         return;
     }
-    if (const std::optional<formats::RichDocument> rich = formats::readRtf(bytes)) {
-        warnOfRichLook(report, *rich, bytes);
+    if (std::optional<formats::RichDocument> rich = formats::readRtf(bytes)) {
+        warnOfRichLook(report, std::move(*rich), bytes);
         return;
     }
     const TextEncoding encoding = textEncoding(bytes);
@@ -351,7 +352,7 @@ void BrochureCheck::checkDescription(FileReport &report)
 // it: text lost against its ground, fonts shown in another face, pictures
 // refused, and what the box leaves out.
 void BrochureCheck::warnOfRichLook(
-    FileReport &report, const formats::RichDocument &doc, std::span<const std::uint8_t> bytes) const
+    FileReport &report, formats::RichDocument doc, std::span<const std::uint8_t> bytes) const
 {
     const vcl::TRichEdit *box = Form2->RichEdit1;
     const BoxLook look { box->Color().rgb() & 0xFFFFFF, box->Font().color.rgb() & 0xFFFFFF, box->Font().toQFont() };
@@ -361,10 +362,10 @@ void BrochureCheck::warnOfRichLook(
         report.findings.push_back(warning(missingFontAdvice(font)));
     if (const std::optional<CrampedLines> lines = crampedLines(doc, look))
         report.findings.push_back(warning(crampedLinesAdvice(*lines)));
-    // Decoded as the box decodes them: what fails to decode is refused too.
-    formats::RichDocument decoded = doc;
-    (void)vcl::decodeRichPictures(decoded);
-    if (const std::string advice = refusedPicturesAdvice(decoded); !advice.empty())
+    // Decoded as the box decodes them (in place, the document is this
+    // check's own): what fails to decode is refused too.
+    (void)vcl::decodeRichPictures(doc);
+    if (const std::string advice = refusedPicturesAdvice(doc); !advice.empty())
         report.findings.push_back(warning(advice));
     for (const std::string &advice : droppedContentAdvice(droppedContent(bytes)))
         report.findings.push_back(warning(advice));

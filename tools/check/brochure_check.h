@@ -74,8 +74,7 @@ private:
     void warnOfCaseVariants(FileReport &report) const;
     void checkArms(FileReport &report);
     void checkDescription(FileReport &report);
-    void warnOfRichLook(
-        FileReport &report, const formats::RichDocument &doc, std::span<const std::uint8_t> bytes) const;
+    void warnOfRichLook(FileReport &report, formats::RichDocument doc, std::span<const std::uint8_t> bytes) const;
     void checkPhotosOfTown(int tag, std::vector<FileReport *> &photos, bool keepTiles,
         const std::function<void(const DataFile &)> &before);
 
