@@ -820,9 +820,15 @@ void renderRichDocument(QTextDocument &doc, const formats::RichDocument &content
     edit.setBlockCharFormat(QTextCharFormat());
 
     // The default tab step is the document's (half an inch unless it says).
-    QTextOption option = doc.defaultTextOption();
-    option.setTabStopDistance(twipsToPixels(content.defaultTabTwips));
-    doc.setDefaultTextOption(option);
+    // Set only when it changes: setting it lays out the emptied document
+    // at once, and a shown box would hide its scroll bar for that, only to
+    // show it again for the new text and lay that out again at its width.
+    const qreal tabStep = twipsToPixels(content.defaultTabTwips);
+    if (doc.defaultTextOption().tabStopDistance() != tabStep) {
+        QTextOption option = doc.defaultTextOption();
+        option.setTabStopDistance(tabStep);
+        doc.setDefaultTextOption(option);
+    }
 
     CharFormats formats(boxFont, boxColor, content.defaultSizeHalfPoints);
     BlockFormats blocks;
