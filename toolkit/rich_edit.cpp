@@ -5,13 +5,18 @@
 #include "toolkit/rich_text_pictures.h"
 #include "toolkit/rich_text_view.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QKeyEvent>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextEdit>
+#include <QTextFrame>
 #include <QTextLayout>
+#include <QTimer>
+#include <algorithm>
+#include <climits>
 
 namespace vcl {
 
@@ -19,6 +24,25 @@ void TRichEditLines::LoadFromFile(const std::string &fileName)
 {
     loadFromBytes(readDataFile(fileName));
 }
+
+namespace {
+
+// Where the item of the document's top level that holds `position` ends:
+// a paragraph, or a table whole.
+int endOfTopItem(const QTextDocument &doc, int position)
+{
+    for (auto it = doc.rootFrame()->begin(); !it.atEnd(); ++it) {
+        if (const QTextFrame *frame = it.currentFrame()) {
+            if (position <= frame->lastPosition())
+                return frame->lastPosition() + 1;
+        } else if (const QTextBlock block = it.currentBlock(); position < block.position() + block.length()) {
+            return block.position() + block.length();
+        }
+    }
+    return doc.characterCount();
+}
+
+} // namespace
 
 void TRichEditLines::loadFromBytes(std::span<const std::uint8_t> bytes)
 {
@@ -37,10 +61,20 @@ void TRichEditLines::loadFromBytes(std::span<const std::uint8_t> bytes)
             size += run.text.size();
     }
     if (size <= kMaxInPlaceText && content.paragraphs.size() <= kMaxInPlaceBlocks && runs <= kMaxInPlaceBlocks) {
-        // A text of a few pages is laid out whole at once, in the shown
-        // document, and shaped only then.
-        renderRichDocument(*editor->document(), content, owner_.font_.toQFont(), owner_.font_.color, GlyphCache::Kept,
-            pictures, width);
+        // A text of a few pages is laid out in the shown document, and
+        // shaped only then: what the box shows at once, and the rest after
+        // its first paint.
+        QTextDocument &doc = *editor->document();
+        QTextCursor whole(&doc);
+        whole.beginEditBlock();
+        renderRichDocument(doc, content, owner_.font_.toQFont(), owner_.font_.color, GlyphCache::Kept, pictures, width);
+        owner_.hideFrom(endOfTopItem(doc, kFirstLaidOut));
+        whole.endEditBlock();
+        // At least as far down as the box reaches: its editor's own size
+        // may still be its first, before the box was ever shown.
+        const qreal shown = owner_.height();
+        while (owner_.hiddenFrom_ >= 0 && doc.documentLayout()->documentSize().height() <= shown)
+            owner_.layOutUpTo(endOfTopItem(doc, owner_.hiddenFrom_ + kFirstLaidOut));
     } else {
         // A longer one goes into a fresh document that the box then takes:
         // a box given a whole new document lays out only what it shows
@@ -56,6 +90,7 @@ void TRichEditLines::loadFromBytes(std::span<const std::uint8_t> bytes)
         doc->setPageSize(QSizeF(editor->viewport()->width(), -1));
         renderRichDocument(*doc, content, owner_.font_.toQFont(), owner_.font_.color, GlyphCache::Dropped, pictures,
             width, content.paragraphs.size() > kMaxOwnBlocks ? BlockPacking::Lines : BlockPacking::PerParagraph);
+        owner_.hiddenFrom_ = -1;
         const QPointer<QTextDocument> old = editor->document();
         editor->setDocument(doc);
         if (old && old->parent() == editor) // the last load's; the editor's own first one has gone
@@ -95,6 +130,7 @@ QTextEdit *TRichEdit::editor() const
     editor_->document()->setDocumentMargin(1);
     editor_->setGeometry(rect());
     editor_->installEventFilter(self);
+    editor_->viewport()->installEventFilter(self);
     self->setFocusProxy(editor_);
     self->applyLook();
     // A box already on screen shows the editor it has just been given; one
@@ -127,6 +163,35 @@ void TRichEdit::SetFont(const TFont &font)
         return;
     font_ = font;
     applyLook();
+}
+
+void TRichEdit::hideFrom(int position)
+{
+    QTextDocument &doc = *editor()->document();
+    hiddenFrom_ = position < doc.characterCount() ? position : -1;
+    if (hiddenFrom_ >= 0)
+        for (QTextBlock block = doc.findBlock(position); block.isValid(); block = block.next())
+            block.setVisible(false);
+}
+
+bool TRichEdit::layOutUpTo(int position)
+{
+    if (hiddenFrom_ < 0 || !editor_)
+        return false;
+    QTextDocument &doc = *editor_->document();
+    const int from = hiddenFrom_;
+    const int to = std::min(position, doc.characterCount());
+    for (QTextBlock block = doc.findBlock(from); block.isValid() && block.position() < to; block = block.next())
+        block.setVisible(true);
+    hiddenFrom_ = to < doc.characterCount() ? to : -1;
+    doc.markContentsDirty(from, to - from);
+    return hiddenFrom_ >= 0;
+}
+
+void TRichEdit::layOutRest()
+{
+    restPending_ = false;
+    layOutUpTo(INT_MAX);
 }
 
 void TRichEdit::applyLook()
@@ -176,7 +241,14 @@ bool movesForward(const QKeyEvent &key)
 
 bool TRichEdit::eventFilter(QObject *watched, QEvent *event)
 {
+    if (hiddenFrom_ >= 0 && editor_ && watched == editor_->viewport() && event->type() == QEvent::Paint
+        && !restPending_) {
+        // Once this paint is on screen.
+        restPending_ = true;
+        QTimer::singleShot(0, this, &TRichEdit::layOutRest);
+    }
     if (watched == editor_ && event->type() == QEvent::KeyPress) {
+        layOutRest();
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool all = key->matches(QKeySequence::SelectAll);
         const bool select = all || key->matches(QKeySequence::SelectEndOfDocument);

@@ -39,6 +39,12 @@ private:
     // block before share it (BlockPacking::Lines): the time to fill the box
     // and its memory grow with its blocks.
     static constexpr std::size_t kMaxOwnBlocks = 100'000;
+    // A text laid out whole at once still lays out first only what the box
+    // shows: the paragraphs and tables past about this much text wait,
+    // hidden, until the box is on screen (TRichEdit::layOutRest). Less
+    // than the box shows at the smallest size a description uses; if what
+    // is laid out falls short of the box, more is, before the first paint.
+    static constexpr int kFirstLaidOut = 800;
 
     TRichEdit &owner_;
 };
@@ -62,6 +68,9 @@ public:
 
     // Makes the editor if it is not made yet.
     QTextEdit *editor() const;
+    // Lays out what a load left for after the box's first paint, if any:
+    // the box does so itself right after that paint, or at a key.
+    void layOutRest();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -70,12 +79,24 @@ protected:
     // would lay out the whole text first: until it has, the key to the end
     // goes to the end of what it has laid out, and the keys that select to
     // the end or all do nothing, and the keys that move on forward stop at
-    // the edge of what is laid out until the box has laid out more.
+    // the edge of what is laid out until the box has laid out more. A text
+    // of a few pages is laid out whole at the first key, and after the
+    // box's first paint.
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     friend class TRichEditLines;
     void applyLook();
+    // Hides the text from `position` on, inside the edit that loads it,
+    // so that its layout leaves that part for later.
+    void hideFrom(int position);
+    // Shows and lays out the hidden part of the text up to `position`, and
+    // returns whether any stays hidden.
+    bool layOutUpTo(int position);
+
+    // Where the part of the text not laid out yet begins; -1 when none is.
+    int hiddenFrom_ = -1;
+    bool restPending_ = false;
 
     // Made from a const accessor too: the editor is how the box looks, not
     // a state of its own.

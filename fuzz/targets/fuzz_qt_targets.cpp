@@ -60,6 +60,7 @@ std::string runLayout(Bytes bytes)
         vcl::TRichEdit &edit = box();
         edit.Lines().loadFromBytes(bytes);
         (void)edit.grab();
+        QCoreApplication::processEvents(); // what the box lays out after its first paint
         QTextDocument *doc = edit.editor()->document();
         (void)doc->documentLayout()->documentSize();
         edit.editor()->verticalScrollBar()->setValue(edit.editor()->verticalScrollBar()->maximum());

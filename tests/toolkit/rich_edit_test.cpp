@@ -3,9 +3,12 @@
 #include "toolkit/rich_edit.h"
 #include "toolkit/rich_text_view.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QKeyEvent>
 #include <QPixmap>
 #include <QPointer>
 #include <QTemporaryDir>
@@ -161,6 +164,47 @@ TEST_F(RichEditLoad, FailedLoadLeavesTheText)
         EXPECT_EQ(failure.Message(), "Failed to Load Stream");
     }
     EXPECT_EQ(box_.Lines().Text(), "kept");
+}
+
+// A text of a few pages is laid out at its load only as far as the box
+// shows it; its first paint shows the text as a whole layout does, and
+// then the rest is laid out where a whole layout puts it. A key before that
+// paint has it laid out at once.
+TEST_F(RichEditLoad, FewPagesLaidOutAsFarAsShownThenWhole)
+{
+    QByteArray rtf("{\\rtf1\\ansi{\\fonttbl{\\f0 Tahoma;}}\\f0\\fs24 ");
+    for (int i = 0; i < 30; ++i) {
+        rtf += "Paragraph " + QByteArray::number(i)
+            + " holds words enough to wrap over two lines or three in the box.\\par ";
+        if (i == 11)
+            rtf += "\\trowd\\cellx2000\\cellx5000 left\\cell right, with more words\\cell\\row ";
+    }
+    write(QStringLiteral("pages.rtf"), rtf + "}");
+    vcl::TRichEdit whole(nullptr);
+    whole.resize(box_.size());
+    whole.SetFont(box_.Font());
+    whole.Lines().LoadFromFile("pages.rtf");
+    whole.layOutRest();
+    const QTextDocument &wholeDoc = *whole.editor()->document();
+
+    box_.Lines().LoadFromFile("pages.rtf");
+    const QTextDocument &doc = *box_.editor()->document();
+    ASSERT_EQ(doc.blockCount(), wholeDoc.blockCount());
+    EXPECT_LT(laidOutBlocks(), doc.blockCount()); // else this test shows nothing
+    EXPECT_EQ(box_.editor()->viewport()->grab().toImage(), whole.editor()->viewport()->grab().toImage());
+    QCoreApplication::processEvents(); // after the paint
+    EXPECT_EQ(laidOutBlocks(), doc.blockCount());
+    for (QTextBlock a = doc.begin(), b = wholeDoc.begin(); a.isValid(); a = a.next(), b = b.next())
+        EXPECT_EQ(doc.documentLayout()->blockBoundingRect(a), wholeDoc.documentLayout()->blockBoundingRect(b))
+            << a.blockNumber();
+    EXPECT_EQ(doc.documentLayout()->documentSize(), wholeDoc.documentLayout()->documentSize());
+
+    box_.Lines().LoadFromFile("pages.rtf");
+    EXPECT_LT(laidOutBlocks(), doc.blockCount());
+    QKeyEvent toTheEnd(QEvent::KeyPress, Qt::Key_End, Qt::ControlModifier);
+    QCoreApplication::sendEvent(box_.editor(), &toTheEnd);
+    EXPECT_EQ(laidOutBlocks(), doc.blockCount());
+    EXPECT_TRUE(box_.editor()->textCursor().atEnd());
 }
 
 } // namespace
