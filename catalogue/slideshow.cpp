@@ -36,12 +36,17 @@ void showPhoto(
 
 } // namespace
 
+const std::string &firstPhotoFile(const TownRecord &record, const vcl::TStringList &photos)
+{
+    return listItem(photos, firstPhotoItem(record));
+}
+
 void openSlideshow(SlideshowTarget &target, int tag, const TownRecord &record, const vcl::TStringList &photos)
 {
     // The counter shows the count as stored, before anything is converted.
     target.setCounterText("1" + counterSeparator() + record.photoCount);
     target.setCurrent(1);
-    target.loadPhoto(listItem(photos, firstPhotoItem(record)));
+    target.loadPhoto(firstPhotoFile(record, photos));
     target.setCount(photoCount(record));
     target.setCaption(listItem(photos, firstPhotoItem(record) + 1LL));
     target.setPreviousOn(false);

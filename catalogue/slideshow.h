@@ -21,6 +21,10 @@ namespace catalogue {
 struct TownRecord;
 
 // What the town window mirrors.
+// The file of the photo a town's slideshow opens on; throws as the opening
+// does where the catalogues do not give it.
+const std::string &firstPhotoFile(const TownRecord &record, const vcl::TStringList &photos);
+
 class SlideshowTarget {
 public:
     virtual ~SlideshowTarget() = default;

@@ -36,6 +36,12 @@ QSize TImage::deviceSize() const
     return (QSizeF(size()) * devicePixelRatioF()).toSize();
 }
 
+void TImage::prefetch(const std::string &fileName)
+{
+    if (stretch_ && !transparent_)
+        picture_.Prefetch(fileName, deviceSize());
+}
+
 void TImage::showEvent(QShowEvent *event)
 {
     TControl::showEvent(event);

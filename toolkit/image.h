@@ -21,6 +21,10 @@ public:
     bool Stretch() const { return stretch_; }
     void SetTransparent(bool transparent);
     bool Transparent() const { return transparent_; }
+    // The picture file this control is expected to load next, read and
+    // made as it will be drawn on another thread meanwhile (see
+    // TPicture::Prefetch); only a stretched JPEG picture is.
+    void prefetch(const std::string &fileName);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -164,6 +164,22 @@ void TGraphic::prepare(std::optional<std::pair<int, int>> size)
     }
 }
 
+void TGraphic::adoptScaled(QSize deviceSize, std::future<formats::Raster> job)
+{
+    if (deviceSize.isEmpty() || released_)
+        return;
+    preparing_.reset(); // waits for one of another size
+    const QSize source(Width(), Height());
+    auto taken = [job = std::move(job), source]() mutable {
+        Prepared prepared;
+        prepared.source = source;
+        prepared.scaled = job.get();
+        return prepared;
+    };
+    preparing_ = Preparing { std::make_pair(deviceSize.width(), deviceSize.height()),
+        std::async(std::launch::deferred, std::move(taken)), std::nullopt };
+}
+
 const QImage &TGraphic::scaled(QSize deviceSize)
 {
     static const QImage none;
@@ -366,8 +382,41 @@ std::shared_ptr<TGraphic> makeBuiltInGraphic(std::span<const std::uint8_t> bytes
     }
 }
 
+void TPicture::Prefetch(const std::string &fileName, QSize deviceSize)
+{
+    prefetched_.reset();
+    if (deviceSize.isEmpty() || formats::pictureKindOfExtension(fileExtension(fileName)) != formats::PictureKind::Jpeg)
+        return;
+    using Bytes = std::shared_ptr<const std::vector<std::uint8_t>>;
+    auto read = std::make_shared<std::promise<Bytes>>();
+    Prefetched ahead { fileName, deviceSize, read->get_future().share(), {} };
+    const auto work = [read, fileName, width = deviceSize.width(), height = deviceSize.height()] {
+        Bytes bytes;
+        try {
+            const DataFile file(fileName);
+            if (file.size() <= kMaxPrefetchBytes) {
+                auto held = std::make_shared<std::vector<std::uint8_t>>(static_cast<std::size_t>(file.size()));
+                held->resize(file.read(0, *held));
+                bytes = std::move(held);
+            }
+        } catch (...) {
+            // The load meets it, if it is still so then.
+        }
+        read->set_value(bytes);
+        // The decode's failure goes to whoever takes the picture.
+        return bytes ? formats::decodeJpegScaled(*bytes, width, height) : formats::Raster {};
+    };
+    try {
+        ahead.picture = std::async(std::launch::async, work);
+    } catch (const std::system_error &) {
+        return; // no thread to spare: the load reads and draws as always
+    }
+    prefetched_ = std::move(ahead);
+}
+
 void TPicture::LoadFromFile(const std::string &fileName)
 {
+    std::optional<Prefetched> ahead = std::exchange(prefetched_, std::nullopt);
     // The kind is known from the name before the file is touched.
     const formats::PictureKind kind = pictureKind(fileExtension(fileName));
     // The picture shown goes on showing at its size, from its scaled image,
@@ -381,7 +430,12 @@ void TPicture::LoadFromFile(const std::string &fileName)
         Assign(std::make_shared<TBitmap>(formats::readBitmap(DataFileSource(file))));
         return;
     }
-    Assign(makeGraphic(readDataFile(fileName), kind));
+    std::vector<std::uint8_t> bytes = readDataFile(fileName);
+    const bool same = ahead && ahead->fileName == fileName && ahead->bytes.get() && *ahead->bytes.get() == bytes;
+    std::shared_ptr<TGraphic> graphic = makeGraphic(std::move(bytes), kind);
+    if (same)
+        graphic->adoptScaled(ahead->size, std::move(ahead->picture));
+    Assign(std::move(graphic));
 }
 
 void TPicture::LoadFromMemory(std::span<const std::uint8_t> bytes, std::string_view extension)

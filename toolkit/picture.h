@@ -43,6 +43,10 @@ public:
     // if the picture were made then.
     void prepareScaled(QSize deviceSize);
     void prepareKeyed();
+    // Takes the picture at `deviceSize` being made on another thread from
+    // these very bytes, as scaledPicture would make it; the next scaled()
+    // of that size waits for it and meets its failure as its own.
+    void adoptScaled(QSize deviceSize, std::future<formats::Raster> job);
 
     // A picture whose drawing failed once is never drawn (nor reported)
     // again.
@@ -170,6 +174,12 @@ private:
 class TPicture {
 public:
     void LoadFromFile(const std::string &fileName);
+    // Starts reading the JPEG file and decoding it at `deviceSize` on
+    // another thread, for the LoadFromFile of that name expected next:
+    // that load takes the picture made if it reads the very same bytes.
+    // Nothing else of it is seen: what it meets is dropped, and the load
+    // reads, and fails, as it always does.
+    void Prefetch(const std::string &fileName, QSize deviceSize);
     // Bytes already in memory (the built-in artwork), by kind: "bmp",
     // "jpg", "ico", ...
     void LoadFromMemory(std::span<const std::uint8_t> bytes, std::string_view extension);
@@ -182,7 +192,19 @@ public:
     std::function<void()> OnChange;
 
 private:
+    // The file's bytes as read ahead (none where it could not be), and its
+    // picture at `size` made from them.
+    struct Prefetched {
+        std::string fileName;
+        QSize size;
+        std::shared_future<std::shared_ptr<const std::vector<std::uint8_t>>> bytes;
+        std::future<formats::Raster> picture;
+    };
+    // A larger file is not read ahead: two copies of it would be held.
+    static constexpr std::uint64_t kMaxPrefetchBytes = 32ull * 1024 * 1024;
+
     std::shared_ptr<TGraphic> graphic_;
+    std::optional<Prefetched> prefetched_;
 };
 
 // The graphic a file of this kind loads into; throws the failure that a

@@ -3,6 +3,7 @@
 #include "assets/assets.h"
 #include "catalogue/catalogue.h"
 #include "catalogue/slideshow.h"
+#include "rtl/exceptions.h"
 #include "toolkit/action.h"
 #include "toolkit/image.h"
 #include "toolkit/label.h"
@@ -187,6 +188,14 @@ void TForm2::fill(int tag)
 {
     const TStringList &towns = Form1->ListBox1->Items();
     const catalogue::TownRecord record = catalogue::townRecord(towns, tag);
+
+    // The first photo is read and decoded on another thread while the
+    // other files load; the slideshow's load of it, in its turn, takes it.
+    try {
+        Image1->prefetch(catalogue::firstPhotoFile(record, ListBox14->Items()));
+    } catch (const vcl::Exception &) {
+        // Met again by the slideshow, in its turn.
+    }
 
     // In this order, because a failing step stops the fill where it stands
     // and the steps done stay done: arms, genitive name, description,

@@ -6,8 +6,11 @@
 #include "toolkit/picture.h"
 
 #include <QImage>
+#include <chrono>
+#include <cstdio>
 #include <functional>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace vcl;
 
@@ -240,5 +243,66 @@ TEST(PictureLoading, BuiltInBitmapPreparedAheadDrawsAndFailsAsOneMadeOnTheSpot)
         EXPECT_EQ(failureOf([&] { failing->unscaled(true); }), expected) << p;
         preparations[p](*failing);
         EXPECT_EQ(failureOf([&] { failing->scaled(QSize(13, 11)); }), expected) << p;
+    }
+}
+
+// A photo read and decoded ahead of its load draws what the load alone
+// would draw, and the load fails as it would: ahead of a changed file,
+// another file, a missing one, one that will not load and one that fails
+// only when drawn; drawn at another size than the one made ahead.
+TEST(PictureLoading, PhotoReadAheadDrawsAndFailsAsTheLoadAlone)
+{
+    fixtures::DataFolder folder;
+    formats::Raster picture = fixtures::solid(64, 48, 0xFF336699u, 0xFF336699u);
+    for (int x = 0; x < 64; ++x)
+        picture.pixels[static_cast<std::size_t>(x) * 5 % picture.pixels.size()] = 0xFFFFCC00u;
+    const auto first = imagewrite::jpeg(picture);
+    const auto second = imagewrite::jpeg(fixtures::solid(40, 30, 0xFFCC3300u, 0xFFCC3300u));
+    const QSize size(21, 16);
+    struct Row {
+        const char *ahead;
+        const char *loaded;
+        const std::vector<std::uint8_t> *writtenBetween; // into `loaded`, after the read ahead
+        QSize drawn;
+    };
+    const Row rows[] = {
+        { "a.jpg", "a.jpg", nullptr, size },
+        { "a.jpg", "a.jpg", nullptr, QSize(9, 7) },
+        { "a.jpg", "a.jpg", &second, size },
+        { "a.jpg", "b.jpg", nullptr, size },
+        { "gone.jpg", "gone.jpg", nullptr, size },
+        { "gone.jpg", "gone.jpg", &first, size },
+        { "noise.jpg", "noise.jpg", nullptr, size },
+        { "late.jpg", "late.jpg", nullptr, size },
+        { "a.bmp", "a.bmp", nullptr, size },
+    };
+    const auto outcome = [](TPicture &picture, const char *name, QSize drawn) {
+        std::string text = failureOf([&] { picture.LoadFromFile(name); });
+        if (text == "(none)")
+            text = failureOf([&] { (void)picture.Graphic()->scaled(drawn).copy(); });
+        return text;
+    };
+    for (const Row &row : rows) {
+        folder.write("a.jpg", first);
+        folder.write("b.jpg", second);
+        folder.write("noise.jpg", std::string("not a jpeg"));
+        folder.write("late.jpg", fixtures::jpegFailingAtDraw());
+        folder.write("a.bmp", bitmap(8, 6));
+        std::remove("gone.jpg");
+        TPicture ahead;
+        ahead.Prefetch(row.ahead, size);
+        if (row.writtenBetween) {
+            // Mostly after the read ahead; either way the load must draw
+            // what it read itself.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            folder.write(row.loaded, *row.writtenBetween);
+        }
+        TPicture plain;
+        const std::string expected = outcome(plain, row.loaded, row.drawn);
+        EXPECT_EQ(outcome(ahead, row.loaded, row.drawn), expected) << row.ahead << " " << row.loaded;
+        if (expected == "(none)") {
+            EXPECT_EQ(ahead.Graphic()->scaled(row.drawn), plain.Graphic()->scaled(row.drawn))
+                << row.ahead << " " << row.loaded;
+        }
     }
 }
