@@ -92,6 +92,21 @@ DataFolder::~DataFolder()
     QDir::setCurrent(QString::fromStdString(previous_));
 }
 
+void DataFolder::useDescription(int tag, const std::string &path) const
+{
+    const std::string name = catalogue::builtInTown(tag).descriptionFile;
+    const QString file = dir_.filePath(QString::fromStdString(name));
+    if (!path.empty()) {
+        QFile::remove(file);
+        if (!QFile::copy(QString::fromStdString(path), file))
+            throw std::runtime_error("cannot copy " + path);
+        return;
+    }
+    for (const demodata::DataFile &data : demodata::dataFiles())
+        if (data.kind == demodata::DataFile::Kind::Description && data.tag == tag)
+            imagewrite::writeFile(file.toStdString(), demodata::makeFile(data));
+}
+
 int DataFolder::photoCount(int tag)
 {
     return static_cast<int>(catalogue::builtInPhotos(tag).size());

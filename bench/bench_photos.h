@@ -34,6 +34,9 @@ public:
 
     // Photo k (1..N) of town `tag` becomes photos.paths[(offset + k - 1) % size].
     void arrange(int tag, const PhotoSet &photos, int offset) const;
+    // The town's description becomes the file at `path`; an empty path
+    // puts the demo's back.
+    void useDescription(int tag, const std::string &path) const;
     // How many photos the town shows.
     static int photoCount(int tag);
 

@@ -56,13 +56,18 @@ int main(int argc, char **argv)
         } catch (const vcl::Exception &e) {
             failure = e.Message();
         }
-        const qint64 loaded = clock.elapsed();
+        const double loaded = clock.nsecsElapsed() / 1e6;
         const QPixmap shot = box.grab();
-        const qint64 painted = clock.elapsed();
+        const double painted = clock.nsecsElapsed() / 1e6;
+        // Before the event loop runs: what the load and that paint laid out.
+        int laidOutBlocks = 0;
+        for (QTextBlock block = box.editor()->document()->begin(); block.isValid(); block = block.next())
+            laidOutBlocks += block.layout()->lineCount() > 0;
         rusage usage {};
         getrusage(RUSAGE_SELF, &usage);
-        std::printf("%s\t%s\tload %lld ms\tfirst paint %lld ms\t%d blocks\tpeak %ld MB\n", argv[i], failure.c_str(),
-            loaded, painted - loaded, box.editor()->document()->blockCount(), usage.ru_maxrss / 1024);
+        std::printf("%s\t%s\tload %.2f ms\tfirst paint %.2f ms\t%d blocks, %d laid out\tpeak %ld MB\n", argv[i],
+            failure.c_str(), loaded, painted - loaded, box.editor()->document()->blockCount(), laidOutBlocks,
+            usage.ru_maxrss / 1024);
         if (!scroll)
             continue;
         QTextEdit *editor = box.editor();

@@ -163,6 +163,9 @@ Fixture *fixture = nullptr;
 
 constexpr int kLargeTown = 2; // Углич, 10 photos
 constexpr int kSmallTown = 13; // Рыбинск, 10 photos
+// A page with an author's description (a table, pictures) opens within
+// this much of the same page with the demo's short one.
+constexpr double kDescribedPageTarget = 1.2;
 
 const bench::PhotoSet &photosOf(int tag)
 {
@@ -270,10 +273,13 @@ void traceOneOpen(int tag, const bench::PhotoSet &photos)
     std::fprintf(stderr, "  %7.2f ms  all painted\n", ms(done));
 }
 
-// One town opened on a different first photo each time.
-void BM_Open(benchmark::State &state, int tag, double target, const std::string &name)
+// One town opened on a different first photo each time; with a
+// description, that file is the town's for the while.
+void BM_Open(benchmark::State &state, int tag, double target, const std::string &name, const char *description)
 {
     const bench::PhotoSet &photos = photosOf(tag);
+    if (description)
+        fixture->folder->useDescription(tag, std::string(ORVENTO_CORPUS_DIR "/") + description);
     Samples s;
     s.target = target;
     int i = 0;
@@ -303,11 +309,13 @@ void BM_Open(benchmark::State &state, int tag, double target, const std::string 
     record(state, name, s);
     if (qEnvironmentVariableIsSet("ORVENTO_BENCH_TRACE"))
         traceOneOpen(tag, photos);
+    if (description)
+        fixture->folder->useDescription(tag, {});
 }
 
 // Steps through a town; at its last photo it is reopened (untimed) with
 // the photos rotated, so every photo is stepped to.
-void BM_Next(benchmark::State &state, int tag, double target, const std::string &name)
+void BM_Next(benchmark::State &state, int tag, double target, const std::string &name, const char *)
 {
     const bench::PhotoSet &photos = photosOf(tag);
     const int n = bench::DataFolder::photoCount(tag);
@@ -360,6 +368,8 @@ void printSummary(const char *kernels)
         "ours med", "ours p95", "ratio med", "ratio p95", "target", "met", "same med", "same ratio", "fill med",
         "show med", "window med");
     for (const auto &[name, s] : fixture->results) {
+        if (s.target == 0)
+            continue; // a page against its normal open, below
         const double ratio = percentile(s.ratio, 0.5);
         std::printf("%-10s %7zu %7.1fms %7.1fms %7.1fms %9.3f %9.3f %7.2f %4s", name.c_str(), s.ours.size(),
             percentile(s.bare, 0.5), percentile(s.ours, 0.5), percentile(s.ours, 0.95), ratio,
@@ -376,6 +386,19 @@ void printSummary(const char *kernels)
                 "the chroma repeated, as the photo path decodes these photos; same ratio: ours / that one.\n"
                 "show: from the end of the fill to the start of Image1's paint. window: open until the whole\n"
                 "town window is painted.\n");
+    // An author's description on the same page: its open against the
+    // page's open with the demo's description.
+    for (const auto &[name, s] : fixture->results) {
+        if (s.target != 0)
+            continue;
+        const Samples &normal = fixture->results[name.substr(0, name.find('+'))];
+        const double ours = percentile(s.ours, 0.5) / percentile(normal.ours, 0.5);
+        const double window = percentile(s.window, 0.5) / percentile(normal.window, 0.5);
+        std::printf("%s: ours med %.2fms (p95 %.2fms), window med %.2fms; of the normal page's: ours %.3f, window "
+                    "%.3f (target %.2f: %s)\n",
+            name.c_str(), percentile(s.ours, 0.5), percentile(s.ours, 0.95), percentile(s.window, 0.5), ours, window,
+            kDescribedPageTarget, std::max(ours, window) <= kDescribedPageTarget ? "met" : "NOT met");
+    }
 }
 
 } // namespace
@@ -406,21 +429,24 @@ int main(int argc, char **argv)
 
     const struct {
         const char *name;
-        void (*run)(benchmark::State &, int, double, const std::string &);
+        void (*run)(benchmark::State &, int, double, const std::string &, const char *);
         int tag;
-        double target;
+        double target; // 0: against the same case without the description
         int iterations;
+        const char *description = nullptr; // the town's description, from the authors' documents
     } cases[] = {
         { "open/12MP", BM_Open, kLargeTown, 1.15, 30 },
         { "next/12MP", BM_Next, kLargeTown, 1.15, 45 },
         { "open/2MP", BM_Open, kSmallTown, 1.25, 30 },
         { "next/2MP", BM_Next, kSmallTown, 1.25, 45 },
+        { "open/2MP+pandoc", BM_Open, kSmallTown, 0, 30, "pandoc-docx.rtf" },
+        { "open/2MP+writer", BM_Open, kSmallTown, 0, 30, "lo-writer-odt.rtf" },
     };
     for (const auto &c : cases) {
         const std::string name = c.name;
         benchmark::RegisterBenchmark(c.name,
-            [run = c.run, tag = c.tag, target = c.target, name](
-                benchmark::State &state) { run(state, tag, target, name); })
+            [run = c.run, tag = c.tag, target = c.target, name, description = c.description](
+                benchmark::State &state) { run(state, tag, target, name, description); })
             ->UseManualTime()
             ->Iterations(c.iterations)
             ->Unit(benchmark::kMillisecond);
