@@ -286,13 +286,12 @@ TJPEGImage::TJPEGImage(std::vector<std::uint8_t> bytes)
     : owned_(std::move(bytes))
     , bytes_(owned_)
 {
-    readHeader();
+    header();
 }
 
 TJPEGImage::TJPEGImage(std::span<const std::uint8_t> builtIn)
     : bytes_(builtIn)
 {
-    readHeader();
 }
 
 void TJPEGImage::dropSource()
@@ -301,13 +300,11 @@ void TJPEGImage::dropSource()
     bytes_ = {};
 }
 
-void TJPEGImage::readHeader()
+const formats::JpegHeader &TJPEGImage::header() const
 {
-    const formats::JpegHeader header = formats::readJpegHeader(bytes_);
-    width_ = header.width;
-    height_ = header.height;
-    progressive_ = header.progressive;
-    arithmetic_ = header.arithmetic;
+    if (!header_)
+        header_ = formats::readJpegHeader(bytes_);
+    return *header_;
 }
 
 std::shared_ptr<const formats::Raster> TJPEGImage::decode()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "formats/jpeg_reader.h"
 #include "formats/raster.h"
 
 #include <QImage>
@@ -145,12 +146,12 @@ public:
     // Bytes built into the program, read where they lie; they must outlive
     // the picture.
     explicit TJPEGImage(std::span<const std::uint8_t> builtIn);
-    int Width() const override { return width_; }
-    int Height() const override { return height_; }
+    int Width() const override { return header().width; }
+    int Height() const override { return header().height; }
     // Stored in successive scans, all of which are decoded before it shows.
-    bool progressive() const { return progressive_; }
+    bool progressive() const { return header().progressive; }
     // Arithmetic-coded: far slower to decode than the usual Huffman coding.
-    bool arithmetic() const { return arithmetic_; }
+    bool arithmetic() const { return header().arithmetic; }
 
 protected:
     std::shared_ptr<const formats::Raster> decode() override;
@@ -158,14 +159,14 @@ protected:
     void dropSource() override;
 
 private:
-    void readHeader();
+    // A loaded file's header is read at its load, where a bad one fails;
+    // a built-in picture's when first asked for, so that a hidden window's
+    // picture does not load the decoder at start-up.
+    const formats::JpegHeader &header() const;
 
     std::vector<std::uint8_t> owned_;
     std::span<const std::uint8_t> bytes_;
-    int width_ = 0;
-    int height_ = 0;
-    bool progressive_ = false;
-    bool arithmetic_ = false;
+    mutable std::optional<formats::JpegHeader> header_;
 };
 
 // The picture a control shows. Loading chooses the kind from the file
