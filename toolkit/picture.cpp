@@ -11,6 +11,12 @@
 
 #include <cstring>
 
+#ifdef __linux__
+#include <link.h>
+#include <sys/mman.h>
+#include <unistd.h>
+#endif
+
 namespace vcl {
 
 namespace {
@@ -44,6 +50,43 @@ QImage keyedCopy(const QImage &plain)
                 row[x] = 0;
     }
     return keyed;
+}
+
+// Lets the pages that hold nothing but these bytes of the program's own
+// read-only image go from its resident memory: a built-in picture decoded
+// is not read again until it is decoded afresh, and then its pages come
+// back from the program's file. Bytes anywhere else are left alone.
+void releaseBuiltInPages(std::span<const std::uint8_t> bytes)
+{
+#ifdef __linux__
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    struct Range {
+        std::uintptr_t begin, end;
+        bool readOnly = false;
+    } range { reinterpret_cast<std::uintptr_t>(bytes.data()),
+        reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size() };
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, std::size_t, void *data) {
+            auto &r = *static_cast<Range *>(data);
+            for (int i = 0; i < info->dlpi_phnum; ++i) {
+                const ElfW(Phdr) &segment = info->dlpi_phdr[i];
+                const std::uintptr_t start = info->dlpi_addr + segment.p_vaddr;
+                if (segment.p_type == PT_LOAD && !(segment.p_flags & PF_W) && r.begin >= start
+                    && r.end <= start + segment.p_memsz) {
+                    r.readOnly = true;
+                    return 1;
+                }
+            }
+            return 0;
+        },
+        &range);
+    const std::uintptr_t first = (range.begin + page - 1) & ~(page - 1);
+    const std::uintptr_t last = range.end & ~(page - 1);
+    if (range.readOnly && last > first)
+        madvise(reinterpret_cast<void *>(first), last - first, MADV_DONTNEED);
+#else
+    (void)bytes;
+#endif
 }
 
 } // namespace
@@ -219,6 +262,7 @@ const formats::Raster &TBitmap::builtIn() const
 {
     if (!raster_) {
         raster_ = std::make_shared<formats::Raster>(file_.empty() ? formats::Raster {} : formats::readBitmap(file_));
+        releaseBuiltInPages(file_);
         width_ = raster_->width;
         height_ = raster_->height;
     }
@@ -253,7 +297,11 @@ std::function<formats::Raster()> TBitmap::decodeJob() const
 {
     if (file_.empty() || raster_)
         return {};
-    return [file = file_] { return formats::readBitmap(file); };
+    return [file = file_] {
+        formats::Raster raster = formats::readBitmap(file);
+        releaseBuiltInPages(file);
+        return raster;
+    };
 }
 
 std::shared_ptr<const formats::Raster> TBitmap::decode()
@@ -309,12 +357,16 @@ const formats::JpegHeader &TJPEGImage::header() const
 
 std::shared_ptr<const formats::Raster> TJPEGImage::decode()
 {
-    return std::make_shared<formats::Raster>(formats::decodeJpeg(bytes_));
+    auto raster = std::make_shared<formats::Raster>(formats::decodeJpeg(bytes_));
+    releaseBuiltInPages(bytes_);
+    return raster;
 }
 
 formats::Raster TJPEGImage::scaledPicture(int width, int height)
 {
-    return formats::decodeJpegScaled(bytes_, width, height);
+    formats::Raster raster = formats::decodeJpegScaled(bytes_, width, height);
+    releaseBuiltInPages(bytes_);
+    return raster;
 }
 
 namespace {

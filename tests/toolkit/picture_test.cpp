@@ -1,6 +1,7 @@
 // Loading a picture file into a control: the kind from the extension, the
 // file read-only by name, the shown picture replaced only on success.
 
+#include "assets/assets.h"
 #include "rtl/exceptions.h"
 #include "tests/toolkit/fixtures.h"
 #include "toolkit/picture.h"
@@ -8,9 +9,11 @@
 #include <QImage>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <gtest/gtest.h>
 #include <thread>
+#include <unistd.h>
 
 using namespace vcl;
 
@@ -305,4 +308,37 @@ TEST(PictureLoading, PhotoReadAheadDrawsAndFailsAsTheLoadAlone)
                 << row.ahead << " " << row.loaded;
         }
     }
+}
+
+// How many of the pages these bytes lie on are in this process's memory.
+int residentPages(std::span<const std::uint8_t> bytes)
+{
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const int map = open("/proc/self/pagemap", O_RDONLY);
+    int resident = 0;
+    const auto begin = reinterpret_cast<std::uintptr_t>(bytes.data()) / page;
+    const auto end = (reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.size() - 1) / page;
+    for (std::uintptr_t p = begin; p <= end; ++p) {
+        std::uint64_t entry = 0;
+        if (pread(map, &entry, sizeof entry, static_cast<off_t>(p * sizeof entry)) == sizeof entry)
+            resident += static_cast<int>((entry >> 63) & 1);
+    }
+    close(map);
+    return resident;
+}
+
+// The program's own picture bytes leave its resident memory once decoded,
+// but for the pages they share at their ends, and come back unchanged
+// when the picture is decoded afresh.
+TEST(PictureLoading, BuiltInBytesLeaveResidentMemoryOnceDecoded)
+{
+    const assets::AssetFile file = assets::assetFile(assets::Asset::GradientBackground);
+    const std::vector<std::uint8_t> copy(file.bytes.begin(), file.bytes.end());
+    ASSERT_GT(residentPages(file.bytes), 100);
+    const QSize size(421, 471);
+    const QImage drawn = makeBuiltInGraphic(file.bytes, file.extension)->scaled(size).copy();
+    EXPECT_LE(residentPages(file.bytes), 2);
+    EXPECT_TRUE(std::equal(copy.begin(), copy.end(), file.bytes.begin()));
+    EXPECT_EQ(makeBuiltInGraphic(file.bytes, file.extension)->scaled(size), drawn);
+    EXPECT_EQ(makeGraphic(copy, file.extension)->scaled(size), drawn);
 }
