@@ -20,8 +20,10 @@
 namespace vcl {
 
 // One loaded picture. Bitmaps and icons are decoded when loaded; a JPEG
-// keeps its bytes and header and is decoded when first drawn. Every kind
-// hands the painter device-sized images it has scaled once and cached.
+// keeps its bytes and header and is decoded when first drawn (or made
+// ahead on another thread, its failure met when first drawn all the same).
+// Every kind hands the painter device-sized images it has scaled once and
+// cached.
 class TGraphic {
 public:
     virtual ~TGraphic() = default;
