@@ -358,14 +358,16 @@ const formats::JpegHeader &TJPEGImage::header() const
 std::shared_ptr<const formats::Raster> TJPEGImage::decode()
 {
     auto raster = std::make_shared<formats::Raster>(formats::decodeJpeg(bytes_));
-    releaseBuiltInPages(bytes_);
+    if (owned_.empty()) // built in: a loaded photo's bytes are its own
+        releaseBuiltInPages(bytes_);
     return raster;
 }
 
 formats::Raster TJPEGImage::scaledPicture(int width, int height)
 {
     formats::Raster raster = formats::decodeJpegScaled(bytes_, width, height);
-    releaseBuiltInPages(bytes_);
+    if (owned_.empty()) // built in: a loaded photo's bytes are its own
+        releaseBuiltInPages(bytes_);
     return raster;
 }
 
