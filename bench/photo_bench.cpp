@@ -391,7 +391,12 @@ void printSummary(const char *kernels)
     for (const auto &[name, s] : fixture->results) {
         if (s.target != 0)
             continue;
-        const Samples &normal = fixture->results[name.substr(0, name.find('+'))];
+        const auto normalRun = fixture->results.find(name.substr(0, name.find('+')));
+        if (normalRun == fixture->results.end() || normalRun->second.ours.empty()) {
+            std::printf("%s: the normal page's case was not run beside it\n", name.c_str());
+            continue;
+        }
+        const Samples &normal = normalRun->second;
         const double ours = percentile(s.ours, 0.5) / percentile(normal.ours, 0.5);
         const double window = percentile(s.window, 0.5) / percentile(normal.window, 0.5);
         std::printf("%s: ours med %.2fms (p95 %.2fms), window med %.2fms; of the normal page's: ours %.3f, window "
